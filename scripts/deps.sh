@@ -1,0 +1,17 @@
+# Debian packages the build, the program and the tests need; sourced by scripts/run and scripts/test.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgsf-1-dev)
+RUN_PACKAGES=(qt6-translations-l10n libqt6widgets6 fonts-dejavu-core)
+TEST_PACKAGES=(gnumeric chromium qt6-translations-l10n fonts-dejavu-core)
+
+need_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq || true
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,146 @@
+#include "workbook/sheet.h"
+
+#include "workbook/address.h"
+#include "workbook/error.h"
+#include "workbook/workbook.h"
+
+#include <algorithm>
+
+namespace veltor {
+
+Sheet::Sheet(Workbook *workbook, const QString &name) : m_workbook(workbook), m_name(name) {}
+
+const Cell *Sheet::cell(int row, int column) const
+{
+    if (column < 1 || column > int(m_columns.size()) || row < 1)
+        return nullptr;
+    const auto &col = m_columns[column - 1];
+    if (row > int(col.size()))
+        return nullptr;
+    return &col[row - 1];
+}
+
+Value Sheet::value(int row, int column) const
+{
+    const Cell *c = cell(row, column);
+    return c ? c->value : Value();
+}
+
+void Sheet::checkWritable(int row, int column) const
+{
+    if (row < 1 || row > MaxRows || column < 1 || column > MaxColumns)
+        throw WorkbookError(QStringLiteral("Клетка ред %1, колона %2 е извън листа „%3“: "
+                                           "листът има %4 реда и %5 колони.")
+                                .arg(row).arg(column).arg(m_name).arg(MaxRows).arg(MaxColumns));
+}
+
+void Sheet::touched()
+{
+    if (m_workbook)
+        m_workbook->markModified();
+}
+
+Cell &Sheet::cellForWrite(int row, int column)
+{
+    checkWritable(row, column);
+    if (int(m_columns.size()) < column)
+        m_columns.resize(column);
+    auto &col = m_columns[column - 1];
+    if (int(col.size()) < row)
+        col.resize(row);
+    return col[row - 1];
+}
+
+void Sheet::setValue(int row, int column, const Value &value)
+{
+    checkWritable(row, column);
+    if (value.type() == Value::Type::Empty && !cell(row, column))
+        return;
+    Cell &c = cellForWrite(row, column);
+    // A written value replaces a formula, as typing over a formula cell does.
+    c.formula.reset();
+    c.value = value;
+    touched();
+}
+
+Value Sheet::range(const QString &address) const
+{
+    const CellAddress a = parseA1(address);
+    return value(a.row, a.column);
+}
+
+void Sheet::setRange(const QString &address, const Value &value)
+{
+    const CellAddress a = parseA1(address);
+    setValue(a.row, a.column, value);
+}
+
+QList<Value> Sheet::rowValues(int row, int firstColumn, int lastColumn) const
+{
+    QList<Value> values;
+    values.reserve(std::max(0, lastColumn - firstColumn + 1));
+    for (int c = firstColumn; c <= lastColumn; ++c)
+        values.append(value(row, c));
+    return values;
+}
+
+void Sheet::setRowValues(int row, int firstColumn, const QList<Value> &values)
+{
+    checkWritable(row, firstColumn);
+    checkWritable(row, firstColumn + int(values.size()) - 1);
+    for (int i = 0; i < values.size(); ++i)
+        setValue(row, firstColumn + i, values[i]);
+}
+
+void Sheet::clearContents(int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    checkWritable(firstRow, firstColumn);
+    checkWritable(lastRow, lastColumn);
+    for (int c = firstColumn; c <= std::min(lastColumn, int(m_columns.size())); ++c) {
+        auto &col = m_columns[c - 1];
+        for (int r = firstRow; r <= std::min(lastRow, int(col.size())); ++r) {
+            col[r - 1].value = Value();
+            col[r - 1].formula.reset();
+        }
+    }
+    touched();
+}
+
+int Sheet::lastColumn() const
+{
+    for (int c = int(m_columns.size()); c >= 1; --c) {
+        for (const Cell &cell : m_columns[c - 1])
+            if (!cell.isUnused())
+                return c;
+    }
+    return 0;
+}
+
+int Sheet::lastRow() const
+{
+    int last = 0;
+    for (const auto &col : m_columns) {
+        for (int r = int(col.size()); r > last; --r) {
+            if (!col[r - 1].isUnused()) {
+                last = r;
+                break;
+            }
+        }
+    }
+    return last;
+}
+
+void Sheet::forEachCell(const std::function<void(int, int, const Cell &)> &visit) const
+{
+    const int rows = lastRow();
+    const int columns = int(m_columns.size());
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) {
+            const auto &col = m_columns[c - 1];
+            if (r <= int(col.size()) && !col[r - 1].isUnused())
+                visit(r, c, col[r - 1]);
+        }
+    }
+}
+
+} // namespace veltor

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "workbook/value.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace veltor {
+
+class Workbook;
+
+// A formula as the file stores it; the engine keeps its tokens untouched and only the
+// codec reads them. The cell's value is the formula's cached result.
+struct Formula {
+    QByteArray tokens;   // parsed expression, as stored after the cached value and options
+    quint16 options = 0; // grbit of the formula record
+    QByteArray extra;    // records that belong to the formula (shared formula, array), kept verbatim
+};
+
+struct Cell {
+    static constexpr quint16 DefaultFormat = 15; // the standard cell format of a BIFF8 file
+    Value value;
+    quint16 format = DefaultFormat; // index of the cell's extended format (font, borders, ...)
+    std::shared_ptr<const Formula> formula;
+
+    bool isUnused() const { return value.type() == Value::Type::Empty && format == DefaultFormat && !formula; }
+};
+
+// One worksheet: up to 65,536 rows and 256 columns, the limits of the file format.
+// Cells are kept column by column so that walking down a column is a linear scan.
+class Sheet {
+public:
+    static constexpr int MaxRows = 65536;
+    static constexpr int MaxColumns = 256;
+
+    Sheet(Workbook *workbook, const QString &name);
+
+    const QString &name() const { return m_name; }
+    Workbook *workbook() const { return m_workbook; }
+
+    // Reading outside the sheet gives an empty value; writing there throws.
+    Value value(int row, int column) const;
+    QString text(int row, int column) const { return value(row, column).toText(); }
+    void setValue(int row, int column, const Value &value);
+
+    Value range(const QString &address) const;
+    void setRange(const QString &address, const Value &value);
+
+    // One row rectangle read or written in one call.
+    QList<Value> rowValues(int row, int firstColumn, int lastColumn) const;
+    void setRowValues(int row, int firstColumn, const QList<Value> &values);
+
+    // Empties the values of a rectangle; the cells keep their formatting.
+    void clearContents(int firstRow, int firstColumn, int lastRow, int lastColumn);
+
+    // For the codec: full cell access.
+    const Cell *cell(int row, int column) const;
+    Cell &cellForWrite(int row, int column);
+    int lastRow() const;    // 0 when the sheet is empty
+    int lastColumn() const; // 0 when the sheet is empty
+    // Visits every cell that holds a value, a formula or a format, by row then column.
+    void forEachCell(const std::function<void(int row, int column, const Cell &)> &visit) const;
+
+private:
+    void checkWritable(int row, int column) const;
+    void touched();
+
+    Workbook *m_workbook;
+    QString m_name;
+    std::vector<std::vector<Cell>> m_columns; // index column-1, then row-1
+};
+
+} // namespace veltor

@@ -1,0 +1,42 @@
+#include "workbook/value.h"
+
+#include <cmath>
+
+namespace veltor {
+
+QString Value::numberText(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("#NUM!");
+    if (d == 0)
+        return QStringLiteral("0");
+    // Fifteen significant digits, as spreadsheets show them; QString::number ignores the locale.
+    QString s = QString::number(d, 'g', 15);
+    return s;
+}
+
+QString Value::toText() const
+{
+    switch (m_type) {
+    case Type::Empty: return QString();
+    case Type::Text: return m_text;
+    case Type::Number: return numberText(m_number);
+    case Type::Logical: return m_number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    }
+    return QString();
+}
+
+bool Value::operator==(const Value &o) const
+{
+    if (m_type != o.m_type)
+        return false;
+    switch (m_type) {
+    case Type::Empty: return true;
+    case Type::Text: return m_text == o.m_text;
+    case Type::Number:
+    case Type::Logical: return m_number == o.m_number;
+    }
+    return false;
+}
+
+} // namespace veltor
