@@ -16,9 +16,14 @@ class Workbook;
 // A formula as the file stores it; the engine keeps its tokens untouched and only the
 // codec reads them. The cell's value is the formula's cached result.
 struct Formula {
-    QByteArray tokens;   // parsed expression, as stored after the cached value and options
+    // The parsed expression as the FORMULA record stores it from offset 20 on: its length
+    // cce (2 bytes), the tokens rgce and their extra data rgcb.
+    QByteArray tokens;
     quint16 options = 0; // grbit of the formula record
-    QByteArray extra;    // records that belong to the formula (shared formula, array), kept verbatim
+    // Whole records (4-byte header and body, CONTINUE included) that follow the FORMULA
+    // record and belong to it (SHRFMLA, ARRAY, TABLE), kept verbatim; never the STRING
+    // record: a text result is the cell's value.
+    QByteArray extra;
 };
 
 struct Cell {

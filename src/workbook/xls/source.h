@@ -25,7 +25,10 @@ struct SheetSource {
 // "Workbook" (document properties and the like).
 struct Source {
     QList<Record> globals;
-    QList<SheetSource> sheets; // in workbook order, the same order as Workbook's sheets
+    // Every substream (worksheets, chart sheets, macro sheets, ...) named as its BOUNDSHEET
+    // names it, in BOUNDSHEET order. The writer finds a sheet's substream by that name and
+    // rebuilds the cell table of those that are worksheets of the Workbook.
+    QList<SheetSource> sheets;
     QByteArray compoundFile;
 };
 
