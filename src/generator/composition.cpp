@@ -1,0 +1,193 @@
+#include "generator/composition.h"
+
+#include "variants/variant.h"
+
+namespace veltor {
+
+namespace {
+
+QString number(int n)
+{
+    return QString::number(n);
+}
+
+// "Kartini/3_2.JPG": the page's name of a picture slot's file.
+QString slotReference(const Variant &variant, int row, int column)
+{
+    return variant.pageFolderPrefix() + number(row) + QLatin1Char('_') + number(column) + QStringLiteral(".JPG");
+}
+
+bool isTrueFlag(const QString &cellText)
+{
+    return cellText.toUpper() == QStringLiteral("TRUE");
+}
+
+// The server path goes before every reference to the picture folder. The catalogue site
+// folds "Kartini/" into "kartini/" first, so that both spellings of the templates end up
+// as the server path and "Kartini/".
+QString prefixPictureFolder(QString page, const Variant &variant, const QString &serverPath)
+{
+    const QString folder = variant.pageFolderPrefix();
+    if (variant.isAdvertising())
+        return page.replace(folder, serverPath + folder);
+    const QString lower = folder.toLower();
+    page.replace(folder, lower);
+    return page.replace(lower, serverPath + folder);
+}
+
+} // namespace
+
+QString starsToQuotes(const QString &text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('*'), QLatin1Char('"'));
+}
+
+QString replaceLineBreaks(const QString &text, const QString &with)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\r')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += with;
+        } else if (ch == QLatin1Char('\n')) {
+            out += with;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QString layerMarkup(int n)
+{
+    const QString mouseOver = n == 1 ? QStringLiteral(" onmouseover='cherven(*menu1*,ChBut)'") : QString();
+    return starsToQuotes(QStringLiteral("<div id=*centerLayer") + number(n) + QStringLiteral("* style=*cursor: pointer* ")
+                         + mouseOver + QStringLiteral(">"));
+}
+
+QString layerClosing()
+{
+    return QStringLiteral("<A></А></div>");
+}
+
+SlotReferences slotReferences(const Variant &variant, int row, int column,
+                              bool slot2Exists, bool slot3Exists, bool slot4Exists)
+{
+    SlotReferences refs;
+    refs.p1 = slotReference(variant, row, column + 1);
+    refs.p2 = slot2Exists ? slotReference(variant, row, column + 2) : refs.p1;
+    refs.p3 = slot3Exists ? slotReference(variant, row, column + 3) : refs.p1;
+    refs.p4 = slot4Exists ? slotReference(variant, row, column + 4) : refs.p2;
+    return refs;
+}
+
+QString objectLink(const QString &serverPath, const QString &fileName)
+{
+    if (serverPath.isEmpty() || fileName.isEmpty())
+        return QString();
+    return serverPath + fileName;
+}
+
+QString objectLinkLine(const Variant &variant, const ObjectFields &object, const SlotReferences &pictures)
+{
+    const QString id = number(object.row) + QLatin1Char('_') + number(object.column);
+    QString line = QStringLiteral(" <A id=*") + id + QStringLiteral("* style=*cursor: pointer; color: #008080* onmouseup='");
+    if (variant.hasObjectLinks)
+        line += QStringLiteral("Linkove(*") + objectLink(object.linkServerPath, object.linkFileName) + QStringLiteral("*); ");
+    line += QStringLiteral("Slade(*") + pictures.p2 + QStringLiteral("*,*") + pictures.p3 + QStringLiteral("*,*")
+        + pictures.p4 + QStringLiteral("*,*") + pictures.p1 + QStringLiteral("*);MahniRed();Acvet(*") + id
+        + QStringLiteral("*,*1*); ZVUKOVE(*") + variant.soundReference() + QStringLiteral("*); Acvet(*") + id
+        + QStringLiteral("*,*0*); Acvet(*") + id + QStringLiteral("*,*1*);Slade1();Sloi(*")
+        + replaceLineBreaks(object.pictureText, QStringLiteral("<br>")) + QStringLiteral("*);changeText(*TXTID*,*")
+        + object.mainText + QStringLiteral("*) ' > ") + object.name + QStringLiteral("</?><br><br>");
+    return starsToQuotes(line);
+}
+
+QString menuButtonLine(const Variant &variant, int n, int column, const QString &typeName, const QString &typeText)
+{
+    const QString picture = variant.pageFolderPrefix() + QStringLiteral("3_") + number(column + 1) + QStringLiteral(".JPG");
+    const QString text = replaceLineBreaks(typeText, QStringLiteral("\\n"));
+    return starsToQuotes(QStringLiteral("<input type=*button* id=menu") + number(n) + QStringLiteral(" class=*b1* value=*")
+                         + typeName
+                         + QStringLiteral("*  onclick='Sloi(**);Slade(**,**,**,**); Skri();setVisibility(*centerLayer")
+                         + number(n) + QStringLiteral("*, *inline*);movepic(*") + picture + QStringLiteral("*);cherven(*menu")
+                         + number(n) + QStringLiteral("*,ChBut) ;changeText(*TXTID*,*") + text
+                         + QStringLiteral("*)'><br><br>"));
+}
+
+QString layerBlockEntry(const QString &layerMarkup, const QStringList &objectLines)
+{
+    QString lines;
+    for (const QString &line : objectLines)
+        lines += crlf() + replaceLineBreaks(line, QStringLiteral("\\n"));
+    return crlf() + layerMarkup + crlf() + lines + crlf() + layerClosing();
+}
+
+QString colourLinks(const QString &layersBlock, const QString &linkColour)
+{
+    QString out = layersBlock;
+    return out.replace(QStringLiteral("color: #008080"), QStringLiteral("color: ") + linkColour);
+}
+
+QString layerStyleBlock(int typeCount, const QString &prefix, const QString &suffix)
+{
+    QString block = QStringLiteral("#centerLayer1 {position: absolute; overflow: auto;display: inline;}");
+    for (int n = 2; n <= typeCount && n <= NumberedLinesCap; ++n)
+        block += crlf() + prefix + number(n) + suffix;
+    return block;
+}
+
+QString numberedBlock(int typeCount, const QString &prefix, const QString &suffix)
+{
+    QString block;
+    for (int n = 1; n <= typeCount && n <= NumberedLinesCap; ++n)
+        block += crlf() + prefix + number(n) + suffix;
+    return block;
+}
+
+QString linkToOtherSiteBlock(const QString &b11, const QString &c11, const QString &d11, const QString &e11)
+{
+    QString block = b11 + c11 + d11;
+    return block.replace(QStringLiteral("При избор от тук - доставка до 7 дни !"), e11);
+}
+
+QString applyStyle(const QString &block, int row, const StyleRow &style)
+{
+    QString sizePlaceholder = QStringLiteral("font-size:20px");
+    if (row == 16)
+        sizePlaceholder = QStringLiteral("font-size:15px");
+    else if (row == 18)
+        sizePlaceholder = QStringLiteral("font-size:14px");
+    const QString italicPrefix = row == 18 ? QStringLiteral("font-style: ") : QStringLiteral("font-style:");
+
+    QString out = block;
+    out.replace(QStringLiteral("font-family:arial"), QStringLiteral("font-family:") + style.font);
+    out.replace(sizePlaceholder, QStringLiteral("font-size:") + style.size + QStringLiteral("px"));
+    out.replace(QStringLiteral("color: black"), QStringLiteral("color: ") + style.colour);
+    out.replace(QStringLiteral("font-weight: normal"),
+                QStringLiteral("font-weight: ") + (isTrueFlag(style.bold) ? QStringLiteral("Bold") : QStringLiteral("normal")));
+    out.replace(QStringLiteral("font-style:normal"),
+                italicPrefix + (isTrueFlag(style.italic) ? QStringLiteral("italic") : QStringLiteral("normal")));
+    return out;
+}
+
+QString joinPage(const PagePieces &p)
+{
+    const QStringList pieces{p.a1, p.a2, p.a3, p.a4, p.a5, p.a6, p.a7, p.a8, p.a9, p.a10,
+                             p.a11, p.a13, p.a14, p.layers, p.a16, p.menu, p.a18, p.a19, p.a20};
+    return pieces.join(crlf());
+}
+
+QString finishPage(const QString &page, const Variant &variant, const QString &serverPath, const QString &background)
+{
+    QString out = prefixPictureFolder(page, variant, serverPath);
+    out.replace(QStringLiteral("lightblue"), background);
+    out.replace(QStringLiteral("background:# "), QStringLiteral("background:#"));
+    return out;
+}
+
+} // namespace veltor

@@ -1,0 +1,383 @@
+// Test tables are easier to read with plain string literals.
+#undef QT_NO_CAST_FROM_ASCII
+
+#include "generator/composition.h"
+#include "generator/finalmessage.h"
+#include "variants/variant.h"
+
+#include <QtTest>
+
+using namespace veltor;
+
+namespace {
+
+const QString CR = QStringLiteral("\r\n");
+
+ObjectFields object(int row, int column, const QString &name, const QString &pictureText, const QString &mainText)
+{
+    ObjectFields o;
+    o.row = row;
+    o.column = column;
+    o.name = name;
+    o.pictureText = pictureText;
+    o.mainText = mainText;
+    return o;
+}
+
+const Variant &variantNamed(const QString &kind)
+{
+    return kind == QStringLiteral("advertising") ? Variant::advertising() : Variant::catalogue();
+}
+
+} // namespace
+
+class TestComposition : public QObject {
+    Q_OBJECT
+private slots:
+    // One type Мебели with Маса and Стол, only slot-1 pictures, no link, G14 = 800000.
+    void workedExample()
+    {
+        const Variant &v = Variant::catalogue();
+        const SlotReferences masa = slotReferences(v, 3, 1, false, false, false);
+        const SlotReferences stol = slotReferences(v, 4, 1, false, false, false);
+        const QStringList lines{
+            objectLinkLine(v, object(3, 1, QStringLiteral("Маса"), QStringLiteral("Дъб"), QStringLiteral("Маса за хранене")), masa),
+            objectLinkLine(v, object(4, 1, QStringLiteral("Стол"), QStringLiteral("Бук"), QStringLiteral("Стол с облегалка")), stol),
+        };
+        const QString layers = colourLinks(layerBlockEntry(layerMarkup(1), lines), QStringLiteral("800000"));
+
+        const QString expectedLayers = CR
+            + QStringLiteral("<div id=\"centerLayer1\" style=\"cursor: pointer\"  onmouseover='cherven(\"menu1\",ChBut)'>") + CR
+            + CR
+            + QStringLiteral(" <A id=\"3_1\" style=\"cursor: pointer; color: 800000\" onmouseup='Linkove(\"\"); "
+                             "Slade(\"Kartini/3_2.JPG\",\"Kartini/3_2.JPG\",\"Kartini/3_2.JPG\",\"Kartini/3_2.JPG\");"
+                             "MahniRed();Acvet(\"3_1\",\"1\"); ZVUKOVE(\"Kartini/whoosh.wav\"); Acvet(\"3_1\",\"0\"); "
+                             "Acvet(\"3_1\",\"1\");Slade1();Sloi(\"Дъб\");changeText(\"TXTID\",\"Маса за хранене\") ' > "
+                             "Маса</?><br><br>") + CR
+            + QStringLiteral(" <A id=\"4_1\" style=\"cursor: pointer; color: 800000\" onmouseup='Linkove(\"\"); "
+                             "Slade(\"Kartini/4_2.JPG\",\"Kartini/4_2.JPG\",\"Kartini/4_2.JPG\",\"Kartini/4_2.JPG\");"
+                             "MahniRed();Acvet(\"4_1\",\"1\"); ZVUKOVE(\"Kartini/whoosh.wav\"); Acvet(\"4_1\",\"0\"); "
+                             "Acvet(\"4_1\",\"1\");Slade1();Sloi(\"Бук\");changeText(\"TXTID\",\"Стол с облегалка\") ' > "
+                             "Стол</?><br><br>") + CR
+            + QStringLiteral("<A></А></div>");
+        QCOMPARE(layers, expectedLayers);
+        // The closing tag's letter is the Cyrillic capital А, not the Latin A.
+        QVERIFY(layers.endsWith(QString::fromUtf8("</\xD0\x90></div>")));
+
+        const QString menu = CR + menuButtonLine(v, 1, 1, QStringLiteral("Мебели"), QStringLiteral("Изберете обект"));
+        const QString expectedMenu = CR
+            + QStringLiteral("<input type=\"button\" id=menu1 class=\"b1\" value=\"Мебели\"  onclick='Sloi(\"\");"
+                             "Slade(\"\",\"\",\"\",\"\"); Skri();setVisibility(\"centerLayer1\", \"inline\");"
+                             "movepic(\"Kartini/3_2.JPG\");cherven(\"menu1\",ChBut) ;changeText(\"TXTID\",\"Изберете обект\")'>"
+                             "<br><br>");
+        QCOMPARE(menu, expectedMenu);
+    }
+
+    void layerMarkupByPosition_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("markup");
+        QTest::newRow("first carries the mouse-over")
+            << 1 << QStringLiteral("<div id=\"centerLayer1\" style=\"cursor: pointer\"  onmouseover='cherven(\"menu1\",ChBut)'>");
+        QTest::newRow("second ends with a space") << 2 << QStringLiteral("<div id=\"centerLayer2\" style=\"cursor: pointer\" >");
+        QTest::newRow("forty-third") << 43 << QStringLiteral("<div id=\"centerLayer43\" style=\"cursor: pointer\" >");
+    }
+    void layerMarkupByPosition()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, markup);
+        QCOMPARE(layerMarkup(n), markup);
+    }
+
+    void pictureFallbacks_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("has2");
+        QTest::addColumn<bool>("has3");
+        QTest::addColumn<bool>("has4");
+        QTest::addColumn<QStringList>("slade"); // P2, P3, P4, P1 as the page calls Slade
+        QTest::newRow("only slot 1") << 3 << 1 << false << false << false
+                                     << QStringList{"3_2", "3_2", "3_2", "3_2"};
+        QTest::newRow("slots 1 and 2: P2,P1,P2,P1") << 3 << 1 << true << false << false
+                                                     << QStringList{"3_3", "3_2", "3_3", "3_2"};
+        QTest::newRow("slots 1 and 3: slot 4 falls back to slot 1") << 5 << 1 << false << true << false
+                                                                     << QStringList{"5_2", "5_4", "5_2", "5_2"};
+        QTest::newRow("all four") << 4 << 7 << true << true << true << QStringList{"4_9", "4_10", "4_11", "4_8"};
+        QTest::newRow("slot 4 without 2 and 3") << 3 << 13 << false << false << true
+                                                << QStringList{"3_14", "3_14", "3_17", "3_14"};
+        QTest::newRow("last block, last row") << 1500 << 253 << true << true << true
+                                              << QStringList{"1500_255", "1500_256", "1500_257", "1500_254"};
+    }
+    void pictureFallbacks()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(bool, has2);
+        QFETCH(bool, has3);
+        QFETCH(bool, has4);
+        QFETCH(QStringList, slade);
+        for (const QString &kind : {QStringLiteral("catalogue"), QStringLiteral("advertising")}) {
+            const Variant &v = variantNamed(kind);
+            const SlotReferences r = slotReferences(v, row, column, has2, has3, has4);
+            QStringList expected;
+            for (const QString &name : slade)
+                expected << v.pictureFolder + QLatin1Char('/') + name + QStringLiteral(".JPG");
+            QCOMPARE((QStringList{r.p2, r.p3, r.p4, r.p1}), expected);
+            // The line calls Slade with exactly these, in this order.
+            const QString line = objectLinkLine(v, object(row, column, QStringLiteral("x"), {}, {}), r);
+            QVERIFY2(line.contains(QStringLiteral("Slade(\"") + expected.join(QStringLiteral("\",\"")) + QStringLiteral("\");")),
+                     qPrintable(line));
+        }
+    }
+
+    void objectLinkLineCases_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("serverPath");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("pictureText");
+        QTest::addColumn<QString>("mainText");
+        QTest::addColumn<QStringList>("contains");
+        QTest::addColumn<QStringList>("lacks");
+
+        QTest::newRow("link joins server path and file name")
+            << "catalogue" << "Маса" << "http://example.bg/" << "masa.html" << "" << ""
+            << QStringList{"onmouseup='Linkove(\"http://example.bg/masa.html\"); Slade("} << QStringList{};
+        QTest::newRow("server path without file name gives an empty link")
+            << "catalogue" << "Маса" << "http://example.bg/" << "" << "" << ""
+            << QStringList{"Linkove(\"\"); "} << QStringList{"example.bg"};
+        QTest::newRow("file name without server path gives an empty link")
+            << "catalogue" << "Маса" << "" << "masa.html" << "" << ""
+            << QStringList{"Linkove(\"\"); "} << QStringList{"masa.html"};
+        QTest::newRow("advertising: no link, its own sound")
+            << "advertising" << "Оферта" << "http://example.bg/" << "x.html" << "" << ""
+            << QStringList{"color: #008080\" onmouseup='Slade(\"KartiniReklama/3_2.JPG\"",
+                           "ZVUKOVE(\"KartiniReklama/whoosh.wav\")"}
+            << QStringList{"Linkove", "example.bg", "\"Kartini/"};
+        QTest::newRow("picture text breaks become <br>")
+            << "catalogue" << "Маса" << "" << "" << "ред 1\r\nред 2\nред 3" << ""
+            << QStringList{"Sloi(\"ред 1<br>ред 2<br>ред 3\")"} << QStringList{"\n"};
+        QTest::newRow("main text keeps its breaks for the generator")
+            << "catalogue" << "Маса" << "" << "" << "" << "първи\r\nвтори"
+            << QStringList{"changeText(\"TXTID\",\"първи\r\nвтори\")"} << QStringList{};
+        QTest::newRow("asterisks in user text become quotes")
+            << "catalogue" << "Маса *Дъб*" << "" << "" << "a*b" << "c*d"
+            << QStringList{"' > Маса \"Дъб\"</?><br><br>", "Sloi(\"a\"b\")", "changeText(\"TXTID\",\"c\"d\")"}
+            << QStringList{"*"};
+        QTest::newRow("apostrophes and backquotes stay as typed")
+            << "catalogue" << "Д'Артанян" << "" << "" << "``x``" << ""
+            << QStringList{"> Д'Артанян</?>", "Sloi(\"``x``\")"} << QStringList{};
+    }
+    void objectLinkLineCases()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, serverPath);
+        QFETCH(QString, fileName);
+        QFETCH(QString, pictureText);
+        QFETCH(QString, mainText);
+        QFETCH(QStringList, contains);
+        QFETCH(QStringList, lacks);
+        const Variant &v = variantNamed(kind);
+        ObjectFields o = object(3, 1, name, pictureText, mainText);
+        o.linkServerPath = serverPath;
+        o.linkFileName = fileName;
+        const QString line = objectLinkLine(v, o, slotReferences(v, 3, 1, false, false, false));
+        QVERIFY(line.startsWith(QStringLiteral(" <A id=\"3_1\" style=\"cursor: pointer; color: #008080\" onmouseup='")));
+        QVERIFY(line.endsWith(QStringLiteral("</?><br><br>")));
+        for (const QString &part : contains)
+            QVERIFY2(line.contains(part), qPrintable(QStringLiteral("missing %1 in %2").arg(part, line)));
+        for (const QString &part : lacks)
+            QVERIFY2(!line.contains(part), qPrintable(QStringLiteral("unexpected %1 in %2").arg(part, line)));
+    }
+
+    void menuButtonLineCases_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QStringList>("contains");
+        QTest::newRow("third type in block 5")
+            << "catalogue" << 3 << 25 << "Лампи" << ""
+            << QStringList{"id=menu3 class=\"b1\" value=\"Лампи\"  onclick=", "setVisibility(\"centerLayer3\", \"inline\")",
+                           "movepic(\"Kartini/3_26.JPG\")", "cherven(\"menu3\",ChBut) ;changeText(\"TXTID\",\"\")'><br><br>"};
+        QTest::newRow("A12 line breaks become backslash n")
+            << "catalogue" << 1 << 1 << "Мебели" << "Изберете\r\nобект\nсега"
+            << QStringList{"changeText(\"TXTID\",\"Изберете\\nобект\\nсега\")"};
+        QTest::newRow("asterisks in name and A12 become quotes")
+            << "catalogue" << 1 << 1 << "*Нови*" << "a*b"
+            << QStringList{"value=\"\"Нови\"\"", "changeText(\"TXTID\",\"a\"b\")"};
+        QTest::newRow("advertising picture") << "advertising" << 2 << 7 << "Оферти" << ""
+                                              << QStringList{"movepic(\"KartiniReklama/3_8.JPG\")"};
+    }
+    void menuButtonLineCases()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, n);
+        QFETCH(int, column);
+        QFETCH(QString, name);
+        QFETCH(QString, typeText);
+        QFETCH(QStringList, contains);
+        const QString line = menuButtonLine(variantNamed(kind), n, column, name, typeText);
+        QVERIFY(line.startsWith(QStringLiteral("<input type=\"button\" id=menu")));
+        QVERIFY(!line.contains(QLatin1Char('*')));
+        QVERIFY(!line.contains(QLatin1Char('\n')));
+        for (const QString &part : contains)
+            QVERIFY2(line.contains(part), qPrintable(QStringLiteral("missing %1 in %2").arg(part, line)));
+    }
+
+    void layersBlockEntry_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("type without objects: markup, two breaks, closing")
+            << QStringList{} << CR + QStringLiteral("<H>") + CR + CR + QStringLiteral("<A></А></div>");
+        QTest::newRow("object line breaks become backslash n")
+            << QStringList{QStringLiteral(" a\r\nb"), QStringLiteral(" c\nd\re")}
+            << CR + QStringLiteral("<H>") + CR + CR + QStringLiteral(" a\\nb") + CR + QStringLiteral(" c\\nd\\ne") + CR
+                   + QStringLiteral("<A></А></div>");
+    }
+    void layersBlockEntry()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, expected);
+        QCOMPARE(layerBlockEntry(QStringLiteral("<H>"), lines), expected);
+    }
+
+    void numberedBlocks_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("a4");
+        QTest::addColumn<QString>("a6");
+        const QString first = QStringLiteral("#centerLayer1 {position: absolute; overflow: auto;display: inline;}");
+        QTest::newRow("no types") << 0 << first << QString();
+        QTest::newRow("one type") << 1 << first << CR + QStringLiteral("<1>");
+        QTest::newRow("three types") << 3 << first + CR + QStringLiteral("#L2{}") + CR + QStringLiteral("#L3{}")
+                                     << CR + QStringLiteral("<1>") + CR + QStringLiteral("<2>") + CR + QStringLiteral("<3>");
+    }
+    void numberedBlocks()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, a4);
+        QFETCH(QString, a6);
+        QCOMPARE(layerStyleBlock(count, QStringLiteral("#L"), QStringLiteral("{}")), a4);
+        QCOMPARE(numberedBlock(count, QStringLiteral("<"), QStringLiteral(">")), a6);
+    }
+
+    void numberedBlocksStopAt150()
+    {
+        const QString a4 = layerStyleBlock(400, QStringLiteral("#L"), QStringLiteral("{}"));
+        QCOMPARE(a4.count(CR), 149);
+        QVERIFY(a4.endsWith(QStringLiteral("#L150{}")));
+        const QString a6 = numberedBlock(151, QStringLiteral("<"), QStringLiteral(">"));
+        QCOMPARE(a6.count(CR), 150);
+        QVERIFY(a6.endsWith(QStringLiteral("<150>")));
+    }
+
+    void linkToOtherSite()
+    {
+        QCOMPARE(linkToOtherSiteBlock(QStringLiteral("<a href=\""), QStringLiteral("http://drug.bg"),
+                                      QStringLiteral("\" title=\"При избор от тук - доставка до 7 дни !\">"),
+                                      QStringLiteral("Вижте и нас")),
+                 QStringLiteral("<a href=\"http://drug.bg\" title=\"Вижте и нас\">"));
+    }
+
+    void styles_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("bold");
+        QTest::addColumn<QString>("italic");
+        QTest::addColumn<QString>("expected");
+        const QString b = QStringLiteral("font-family:Verdana;font-size:12.5px;color: 8000FF;");
+        QTest::newRow("row 12, true in capitals") << 12 << "TRUE" << "TRUE"
+                                                  << b + "font-weight: Bold;font-style:italic;";
+        QTest::newRow("row 14, true in any case") << 14 << "true" << "True"
+                                                  << b + "font-weight: Bold;font-style:italic;";
+        QTest::newRow("other text is normal") << 14 << "yes" << "1" << b + "font-weight: normal;font-style:normal;";
+        QTest::newRow("empty is normal") << 16 << "" << "FALSE" << b + "font-weight: normal;font-style:normal;";
+        QTest::newRow("row 18 spaces font-style") << 18 << "FALSE" << "TRUE"
+                                                  << b + "font-weight: normal;font-style: italic;";
+    }
+    void styles()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, bold);
+        QFETCH(QString, italic);
+        QFETCH(QString, expected);
+        const QString size = row == 16 ? QStringLiteral("15") : row == 18 ? QStringLiteral("14") : QStringLiteral("20");
+        const QString block = QStringLiteral("font-family:arial;font-size:") + size
+            + QStringLiteral("px;color: black;font-weight: normal;font-style:normal;");
+        const StyleRow style{QStringLiteral("Verdana"), QStringLiteral("12.5"), bold, italic, QStringLiteral("8000FF")};
+        QCOMPARE(applyStyle(block, row, style), expected);
+    }
+
+    void styleRowsKeepOtherSizes()
+    {
+        // Each row replaces only its own size placeholder.
+        const StyleRow style{QStringLiteral("Arial"), QStringLiteral("30"), {}, {}, QStringLiteral("000000")};
+        const QString block = QStringLiteral("font-size:20px font-size:15px font-size:14px");
+        QCOMPARE(applyStyle(block, 14, style), QStringLiteral("font-size:30px font-size:15px font-size:14px"));
+        QCOMPARE(applyStyle(block, 16, style), QStringLiteral("font-size:20px font-size:30px font-size:14px"));
+        QCOMPARE(applyStyle(block, 18, style), QStringLiteral("font-size:20px font-size:15px font-size:30px"));
+    }
+
+    void pageOrder()
+    {
+        PagePieces p{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "13", "14",
+                     "L", "16", "M", "18", "19", "20"};
+        QCOMPARE(joinPage(p), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "13", "14",
+                                           "L", "16", "M", "18", "19", "20"})
+                                  .join(CR));
+    }
+
+    void wholePageSubstitutions_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("serverPath");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no server path: both spellings become Kartini/")
+            << "catalogue" << "" << "a Kartini/1.JPG b kartini/2.JPG" << "a Kartini/1.JPG b Kartini/2.JPG";
+        QTest::newRow("server path before both spellings")
+            << "catalogue" << "http://s.bg/" << "Kartini/whoosh.wav kartini/2.JPG KartiniReklama/x"
+            << "http://s.bg/Kartini/whoosh.wav http://s.bg/Kartini/2.JPG KartiniReklama/x";
+        QTest::newRow("advertising prefixes only its folder")
+            << "advertising" << "http://s.bg/" << "KartiniReklama/3_2.JPG kartini/2.JPG Kartini/1.JPG"
+            << "http://s.bg/KartiniReklama/3_2.JPG kartini/2.JPG Kartini/1.JPG";
+        QTest::newRow("background colour and its space")
+            << "catalogue" << "" << "body{background:# lightblue} p{color:lightblue}"
+            << "body{background:#FFEEDD} p{color:FFEEDD}";
+    }
+    void wholePageSubstitutions()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, serverPath);
+        QFETCH(QString, page);
+        QFETCH(QString, expected);
+        QCOMPARE(finishPage(page, variantNamed(kind), serverPath, QStringLiteral("FFEEDD")), expected);
+    }
+
+    void finalMessage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("catalogue") << "catalogue" << "Kartini";
+        QTest::newRow("advertising") << "advertising" << "KartiniReklama";
+    }
+    void finalMessage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, folder);
+        QCOMPARE(finalMessageTitle(), QStringLiteral("СВЪРШЕНА РАБОТА!"));
+        QCOMPARE(finalMessageText(variantNamed(kind), QStringLiteral("shop")),
+                 QStringLiteral("ВАШИЯТ  САЙТ  БЕ  УСПЕШНО  СЪЗДАДЕН !\r\n\r\n  Качете на сървара папката:   ''") + folder
+                     + QStringLiteral("''\r\n            и файла:  ''shop.html''."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestComposition)
+#include "test_composition.moc"
