@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace veltor {
+
+class Sheet;
+class Workbook;
+struct Variant;
+
+// First columns of the used type blocks (row 2 of the block's first column not empty),
+// left to right. The page numbers its types in this order: free blocks between used ones
+// take no number.
+QList<int> usedTypeBlocks(const Sheet &catalogue);
+
+// The page reads object lines down to this row.
+inline constexpr int LastPageObjectRow = 1000;
+
+// The layout check box Check1 as the editor's loading sets it: ticked when A24 of the
+// site's own settings sheet holds 1.
+bool layoutCheckFromSettings(const Sheet &ownSettings);
+
+// Empties the generator's work cells A4, A6, A7, A9, A10, A15 and A17 before a run.
+void clearWorkCells(Sheet &settings);
+
+// Composes the page of the variant's site from its settings and catalogue sheets and
+// returns its text; the page writer writes it. Rebuilds the work cells A4, A6, A7, A9, A10
+// and A11 of the settings sheet. A8 comes from SABIRANE when `layoutChecked` (Check1) is
+// set and from SABIRANE1 when it is clear, in both editors. The types are the used type
+// blocks, counted here (B4 is not trusted); each type's objects are read down to the first
+// empty name or link line, at most to row 1000, so that the page shows the objects the
+// editor lists. Throws WorkbookError when a sheet is missing.
+QString ZAPIHI_INDEX(Workbook &workbook, const Variant &variant, bool layoutChecked);
+
+} // namespace veltor
