@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workbook/address.h"
 #include "workbook/value.h"
 
 #include <QByteArray>
@@ -51,6 +52,10 @@ public:
     Value value(int row, int column) const;
     QString text(int row, int column) const { return value(row, column).toText(); }
     void setValue(int row, int column, const Value &value);
+    // The same by address, for the named settings cells.
+    Value value(CellAddress a) const { return value(a.row, a.column); }
+    QString text(CellAddress a) const { return text(a.row, a.column); }
+    void setValue(CellAddress a, const Value &v) { setValue(a.row, a.column, v); }
 
     Value range(const QString &address) const;
     void setRange(const QString &address, const Value &value);
