@@ -1,0 +1,224 @@
+#include "workbook/xls/celltable.h"
+
+#include "workbook/address.h"
+#include "workbook/error.h"
+#include "workbook/sheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace veltor::xls {
+
+namespace {
+
+constexpr int RowsPerBlock = 32;
+constexpr int RowRecordSize = 4 + 16;
+
+struct PlacedCell {
+    quint16 column;
+    const Cell *cell;
+};
+
+QString cellLabel(const Sheet &sheet, quint32 row, quint16 column)
+{
+    return formatA1(int(row) + 1, column + 1) + QStringLiteral(" на лист „") + sheet.name()
+           + QStringLiteral("“");
+}
+
+void checkValue(const Sheet &sheet, quint32 row, quint16 column, const Value &value)
+{
+    if (value.type() == Value::Type::Text && value.text().size() > MaxCellTextLength)
+        throw WorkbookError(QStringLiteral("Текстът в клетка %1 е дълъг %2 знака, а другите програми за "
+                                           "таблици приемат най-много %3 знака в клетка и биха го отрязали. "
+                                           "Съкратете текста; работната книга не е записана.")
+                                .arg(cellLabel(sheet, row, column))
+                                .arg(value.text().size())
+                                .arg(MaxCellTextLength));
+    if (value.type() == Value::Type::Number && !std::isfinite(value.number()))
+        throw WorkbookError(QStringLiteral("Клетка %1 съдържа число, което не може да бъде записано "
+                                           "(безкрайност или невалидно число); работната книга не е записана.")
+                                .arg(cellLabel(sheet, row, column)));
+}
+
+// The 30-bit RK form of a number, when it holds the number exactly.
+std::optional<quint32> rkValue(double d)
+{
+    constexpr double Limit = 1 << 29;
+    if (d == 0 && std::signbit(d))
+        return std::nullopt;
+    if (d >= -Limit && d < Limit && d == std::floor(d))
+        return (quint32(qint32(d)) << 2) | 2;
+    const double hundred = d * 100;
+    if (hundred >= -Limit && hundred < Limit && hundred == std::floor(hundred)
+        && double(qint32(hundred)) / 100 == d)
+        return (quint32(qint32(hundred)) << 2) | 3;
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    if ((bits & 0x3FFFFFFFFull) == 0)
+        return quint32(bits >> 32) & ~3u;
+    return std::nullopt;
+}
+
+QByteArray formulaResult(const Value &value)
+{
+    ByteWriter w;
+    switch (value.type()) {
+    case Value::Type::Number:
+        return w.f64(value.number());
+    case Value::Type::Logical:
+        return w.u8(1).u8(0).u8(value.logicalValue() ? 1 : 0).zeros(3).u16(0xFFFF);
+    case Value::Type::Text:
+        if (!value.text().isEmpty())
+            return w.u8(0).zeros(5).u16(0xFFFF); // the text follows in a STRING record
+        break;
+    case Value::Type::Empty:
+        break;
+    }
+    return w.u8(3).zeros(5).u16(0xFFFF);
+}
+
+// Writes one cell; returns false for a cell that needs no record.
+bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell, StringTable &strings)
+{
+    const auto head = [&] { return ByteWriter().u16(quint16(row)).u16(column).u16(cell.format); };
+    const Value &v = cell.value;
+    if (cell.formula) {
+        const Formula &f = *cell.formula;
+        out.record(rt::Formula, head().bytes(formulaResult(v)).u16(f.options).u32(0).bytes(f.tokens));
+        out.raw(f.extra);
+        if (v.type() == Value::Type::Text && !v.text().isEmpty()) {
+            const bool wide = !fitsInEightBits(v.text());
+            ContinuedRecord s(rt::String);
+            s.atomic(ByteWriter().u16(quint16(v.text().size())).u8(wide ? 1 : 0), wide ? 2 : 1);
+            s.characters(v.text(), wide);
+            s.writeTo(out);
+        }
+        return true;
+    }
+    switch (v.type()) {
+    case Value::Type::Number:
+        if (const auto rk = rkValue(v.number()))
+            out.record(rt::Rk, head().u32(*rk));
+        else
+            out.record(rt::Number, head().f64(v.number()));
+        return true;
+    case Value::Type::Logical:
+        out.record(rt::BoolErr, head().u8(v.logicalValue() ? 1 : 0).u8(0));
+        return true;
+    case Value::Type::Text:
+        if (!v.text().isEmpty()) {
+            out.record(rt::LabelSst, head().u32(strings.add(v.text())));
+            return true;
+        }
+        break;
+    case Value::Type::Empty:
+        break;
+    }
+    // An empty cell is written only to keep its format.
+    if (cell.format == Cell::DefaultFormat)
+        return false;
+    out.record(rt::Blank, head());
+    return true;
+}
+
+QByteArray rowBody(quint32 row, const std::vector<PlacedCell> &cells, const QByteArray *original)
+{
+    const quint16 first = cells.empty() ? 0 : cells.front().column;
+    const quint16 end = cells.empty() ? 0 : cells.back().column + 1;
+    if (original && original->size() >= 16) {
+        // Height, outline level, hidden flag and row format stay as they were.
+        QByteArray body = *original;
+        writeU16At(body, 0, quint16(row));
+        writeU16At(body, 2, first);
+        writeU16At(body, 4, end);
+        return body;
+    }
+    // Default height (255 twips, not custom) and the standard format.
+    return ByteWriter().u16(quint16(row)).u16(first).u16(end).u16(0x00FF).u16(0).u16(0).u16(0x0100).u16(0x000F);
+}
+
+} // namespace
+
+CellTable buildCellTable(const Sheet &sheet, StringTable &strings, const QHash<quint32, QByteArray> &rowRecords)
+{
+    std::map<quint32, std::vector<PlacedCell>> rows;
+    for (auto it = rowRecords.constBegin(); it != rowRecords.constEnd(); ++it)
+        rows[it.key()];
+    CellTable table;
+    bool anyCell = false;
+    sheet.forEachCell([&](int r, int c, const Cell &cell) {
+        const quint32 row = quint32(r - 1);
+        const quint16 column = quint16(c - 1);
+        checkValue(sheet, row, column, cell.value);
+        if (!cell.formula && cell.format == Cell::DefaultFormat && cell.value.isEmpty())
+            return;
+        rows[row].push_back({column, &cell});
+        if (!anyCell) {
+            table.firstCellRow = row;
+            table.firstCellColumn = column;
+            table.endCellColumn = column + 1;
+            anyCell = true;
+        }
+        table.endCellRow = row + 1;
+        table.firstCellColumn = std::min(table.firstCellColumn, column);
+        table.endCellColumn = std::max<quint16>(table.endCellColumn, column + 1);
+    });
+    if (rows.empty())
+        return table;
+    table.firstRow = rows.begin()->first;
+    table.endRow = rows.rbegin()->first + 1;
+
+    StreamWriter out;
+    auto blockStart = rows.begin();
+    while (blockStart != rows.end()) {
+        auto blockEnd = blockStart;
+        for (int n = 0; n < RowsPerBlock && blockEnd != rows.end(); ++n)
+            ++blockEnd;
+        const qsizetype firstRowPos = out.pos();
+        for (auto it = blockStart; it != blockEnd; ++it) {
+            const auto original = rowRecords.constFind(it->first);
+            out.record(rt::Row, rowBody(it->first, it->second,
+                                        original == rowRecords.constEnd() ? nullptr : &*original));
+        }
+        // DBCELL: each row's first cell, the first counted from the second ROW record.
+        ByteWriter offsets;
+        qsizetype previous = firstRowPos + RowRecordSize;
+        for (auto it = blockStart; it != blockEnd; ++it) {
+            const qsizetype firstCell = out.pos();
+            bool wrote = false;
+            for (const PlacedCell &pc : it->second)
+                wrote = writeCell(out, it->first, pc.column, *pc.cell, strings) || wrote;
+            if (wrote) {
+                offsets.u16(quint16(firstCell - previous));
+                previous = firstCell;
+            } else {
+                offsets.u16(0);
+            }
+        }
+        table.dbCellOffsets.append(out.pos());
+        out.record(rt::DbCell, ByteWriter().u32(quint32(out.pos() - firstRowPos)).bytes(offsets));
+        blockStart = blockEnd;
+    }
+    table.bytes = std::move(out.bytes());
+    return table;
+}
+
+QByteArray dimensionsBody(const CellTable &table)
+{
+    return ByteWriter()
+        .u32(table.firstCellRow).u32(table.endCellRow)
+        .u16(table.firstCellColumn).u16(table.endCellColumn).u16(0);
+}
+
+QByteArray indexBody(const CellTable &table, qsizetype tableStart, qsizetype defColWidthPos)
+{
+    ByteWriter w;
+    w.u32(0).u32(table.firstRow).u32(table.endRow).u32(quint32(defColWidthPos));
+    for (qsizetype offset : table.dbCellOffsets)
+        w.u32(quint32(tableStart + offset));
+    return w;
+}
+
+} // namespace veltor::xls
