@@ -127,10 +127,9 @@ QString layerBlockEntry(const QString &layerMarkup, const QStringList &objectLin
     return crlf() + layerMarkup + crlf() + lines + crlf() + layerClosing();
 }
 
-QString colourLinks(const QString &layersBlock, const QString &linkColour)
+QString colourLinks(QString layersBlock, const QString &linkColour)
 {
-    QString out = layersBlock;
-    return out.replace(QStringLiteral("color: #008080"), QStringLiteral("color: ") + linkColour);
+    return layersBlock.replace(QStringLiteral("color: #008080"), QStringLiteral("color: ") + linkColour);
 }
 
 QString layerStyleBlock(int typeCount, const QString &prefix, const QString &suffix)
@@ -182,9 +181,9 @@ QString joinPage(const PagePieces &p)
     return pieces.join(crlf());
 }
 
-QString finishPage(const QString &page, const Variant &variant, const QString &serverPath, const QString &background)
+QString finishPage(QString page, const Variant &variant, const QString &serverPath, const QString &background)
 {
-    QString out = prefixPictureFolder(page, variant, serverPath);
+    QString out = prefixPictureFolder(std::move(page), variant, serverPath);
     out.replace(QStringLiteral("lightblue"), background);
     out.replace(QStringLiteral("background:# "), QStringLiteral("background:#"));
     return out;

@@ -65,7 +65,7 @@ QString menuButtonLine(const Variant &variant, int n, int column, const QString 
 QString layerBlockEntry(const QString &layerMarkup, const QStringList &objectLines);
 
 // Every "color: #008080" of the layers block takes the object list's colour (settings G14).
-QString colourLinks(const QString &layersBlock, const QString &linkColour);
+QString colourLinks(QString layersBlock, const QString &linkColour);
 
 // The numbered blocks never grow beyond this many lines.
 inline constexpr int NumberedLinesCap = 150;
@@ -103,7 +103,7 @@ QString joinPage(const PagePieces &pieces);
 // The substitutions over the whole page, in order: the server path before every
 // picture-folder reference, the background colour (A22) for "lightblue", and
 // "background:# " closed up.
-QString finishPage(const QString &page, const Variant &variant, const QString &serverPath,
+QString finishPage(QString page, const Variant &variant, const QString &serverPath,
                    const QString &background);
 
 } // namespace veltor

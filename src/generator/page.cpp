@@ -109,13 +109,15 @@ QString ZAPIHI_INDEX(Workbook &workbook, const Variant &variant, bool layoutChec
     pieces.a11 = applyStyle(a11, 12, styleRow(settings, 12));
     pieces.a13 = cell(settings, "A13");
     pieces.a14 = applyStyle(cell(settings, "A14"), 14, styleRow(settings, 14));
-    pieces.layers = colourLinks(layers, cell(settings, "G14"));
+    pieces.layers = colourLinks(std::move(layers), cell(settings, "G14"));
     pieces.a16 = applyStyle(cell(settings, "A16"), 16, styleRow(settings, 16));
-    pieces.menu = menu;
+    pieces.menu = std::move(menu);
     pieces.a18 = applyStyle(cell(settings, "A18"), 18, styleRow(settings, 18));
     pieces.a19 = cell(settings, "A19");
     pieces.a20 = cell(settings, "A20");
-    return finishPage(joinPage(pieces), variant, cell(settings, "B1"), cell(settings, "A22"));
+    QString page = joinPage(pieces);
+    pieces = PagePieces(); // the pieces are as large as the page: let them go first
+    return finishPage(std::move(page), variant, cell(settings, "B1"), cell(settings, "A22"));
 }
 
 } // namespace veltor
