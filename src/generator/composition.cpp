@@ -17,11 +17,6 @@ QString slotReference(const Variant &variant, int row, int column)
     return variant.pageFolderPrefix() + number(row) + QLatin1Char('_') + number(column) + QStringLiteral(".JPG");
 }
 
-bool isTrueFlag(const QString &cellText)
-{
-    return cellText.toUpper() == QStringLiteral("TRUE");
-}
-
 // The server path goes before every reference to the picture folder. The catalogue site
 // folds "Kartini/" into "kartini/" first, so that both spellings of the templates end up
 // as the server path and "Kartini/".
@@ -154,7 +149,7 @@ QString linkToOtherSiteBlock(const QString &b11, const QString &c11, const QStri
     return block.replace(QStringLiteral("При избор от тук - доставка до 7 дни !"), e11);
 }
 
-QString applyStyle(const QString &block, int row, const StyleRow &style)
+QString applyStyle(const QString &block, int row, const settings::Style &style)
 {
     QString sizePlaceholder = QStringLiteral("font-size:20px");
     if (row == 16)
@@ -164,13 +159,13 @@ QString applyStyle(const QString &block, int row, const StyleRow &style)
     const QString italicPrefix = row == 18 ? QStringLiteral("font-style: ") : QStringLiteral("font-style:");
 
     QString out = block;
-    out.replace(QStringLiteral("font-family:arial"), QStringLiteral("font-family:") + style.font);
-    out.replace(sizePlaceholder, QStringLiteral("font-size:") + style.size + QStringLiteral("px"));
-    out.replace(QStringLiteral("color: black"), QStringLiteral("color: ") + style.colour);
+    out.replace(QStringLiteral("font-family:arial"), QStringLiteral("font-family:") + style.fontName);
+    out.replace(sizePlaceholder, QStringLiteral("font-size:") + Value::numberText(style.fontSize) + QStringLiteral("px"));
+    out.replace(QStringLiteral("color: black"), QStringLiteral("color: ") + style.colourHex);
     out.replace(QStringLiteral("font-weight: normal"),
-                QStringLiteral("font-weight: ") + (isTrueFlag(style.bold) ? QStringLiteral("Bold") : QStringLiteral("normal")));
+                QStringLiteral("font-weight: ") + (style.bold ? QStringLiteral("Bold") : QStringLiteral("normal")));
     out.replace(QStringLiteral("font-style:normal"),
-                italicPrefix + (isTrueFlag(style.italic) ? QStringLiteral("italic") : QStringLiteral("normal")));
+                italicPrefix + (style.italic ? QStringLiteral("italic") : QStringLiteral("normal")));
     return out;
 }
 

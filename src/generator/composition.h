@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/catalogue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -77,17 +79,11 @@ QString numberedBlock(int typeCount, const QString &prefix, const QString &suffi
 // Settings A11: B11 · C11 · D11 with the shipped mouse-over phrase replaced by E11.
 QString linkToOtherSiteBlock(const QString &b11, const QString &c11, const QString &d11, const QString &e11);
 
-// One style row of the settings sheet (row 12, 14, 16 or 18), cells read as text.
-struct StyleRow {
-    QString font;   // B
-    QString size;   // C, pixels on the page
-    QString bold;   // D: bold when its text in capitals is "TRUE" (a logical TRUE reads so)
-    QString italic; // E: likewise
-    QString colour; // G: six hexadecimal digits, inserted unchanged
-};
-// The placeholders of a styled block replaced by the row's values; `row` chooses the
-// font-size placeholder and, for row 18, the spacing of font-style.
-QString applyStyle(const QString &block, int row, const StyleRow &style);
+// The placeholders of a styled block replaced by the values of its style row (12, 14, 16
+// or 18, as settings::StyleRow::read gives them): the font size goes in as pixels, the
+// colour (G) unchanged. `row` chooses the font-size placeholder and, for row 18, the
+// spacing of font-style.
+QString applyStyle(const QString &block, int row, const settings::Style &style);
 
 // The nineteen pieces of the page in page order.
 struct PagePieces {

@@ -2,51 +2,45 @@
 
 #include "generator/composition.h"
 #include "variants/variant.h"
+#include "workbook/catalogue.h"
 #include "workbook/workbook.h"
 
 namespace veltor {
 
 namespace {
 
-constexpr int BlockWidth = 6;
-constexpr int BlockCount = 43; // first columns 1, 7, ..., 253
-constexpr int TypeNameRow = 2;
-constexpr int FirstObjectRow = 3;
-
-QString cell(const Sheet &sheet, const char *address)
-{
-    return sheet.range(QString::fromLatin1(address)).toText();
-}
-
-StyleRow styleRow(const Sheet &settings, int row)
-{
-    return StyleRow{settings.text(row, 2), settings.text(row, 3), settings.text(row, 4), settings.text(row, 5),
-                    settings.text(row, 7)};
-}
+// Every block that a workbook may hold a type in, also the one at column 253 that the
+// editor no longer gives to new types.
+constexpr int ReadableBlocks = 43;
 
 // The stored link lines of the objects the editor lists, in row order.
-QStringList objectLines(const Sheet &catalogue, int column)
+QStringList objectLines(const Sheet &sheet, int column)
 {
     QStringList lines;
-    for (int row = FirstObjectRow; row <= LastPageObjectRow; ++row) {
-        if (catalogue.value(row, column).isEmpty())
+    for (int row = catalogue::FirstObjectRow; row <= LastPageObjectRow; ++row) {
+        if (sheet.value(row, column + catalogue::ObjectName).isEmpty())
             break;
-        const QString line = catalogue.text(row, column + 1);
+        QString line = sheet.text(row, column + catalogue::LinkLine);
         if (line.isEmpty())
             break;
-        lines << line;
+        lines << std::move(line);
     }
     return lines;
 }
 
+QString styled(const Sheet &s, CellAddress block, settings::StyleRow row)
+{
+    return applyStyle(s.text(block), row.row(), row.read(s));
+}
+
 } // namespace
 
-QList<int> usedTypeBlocks(const Sheet &catalogue)
+QList<int> usedTypeBlocks(const Sheet &sheet)
 {
     QList<int> columns;
-    for (int k = 0; k < BlockCount; ++k) {
-        const int column = BlockWidth * k + 1;
-        if (!catalogue.value(TypeNameRow, column).isEmpty())
+    for (int k = 0; k < ReadableBlocks; ++k) {
+        const int column = catalogue::blockColumn(k);
+        if (!sheet.value(catalogue::NameRow, column).isEmpty())
             columns << column;
     }
     return columns;
@@ -54,70 +48,65 @@ QList<int> usedTypeBlocks(const Sheet &catalogue)
 
 bool layoutCheckFromSettings(const Sheet &ownSettings)
 {
-    return cell(ownSettings, "A24").trimmed() == QStringLiteral("1");
+    return ownSettings.text(settings::PictureTextLayout).trimmed() == QStringLiteral("1");
 }
 
-void clearWorkCells(Sheet &settings)
+void clearWorkCells(Sheet &s)
 {
-    for (const char *address : {"A4", "A6", "A7", "A9", "A10", "A15", "A17"})
-        settings.setRange(QString::fromLatin1(address), Value(QString()));
+    for (const CellAddress cell : settings::WorkCells)
+        s.setValue(cell, Value(QString()));
 }
 
 QString ZAPIHI_INDEX(Workbook &workbook, const Variant &variant, bool layoutChecked)
 {
-    Sheet &settings = workbook.sheet(variant.settingsSheet);
-    const Sheet &catalogue = workbook.sheet(variant.catalogueSheet);
+    Sheet &s = workbook.sheet(variant.settingsSheet);
+    const Sheet &types = workbook.sheet(variant.catalogueSheet);
     const Sheet &layoutSheet =
         workbook.sheet(layoutChecked ? Variant::catalogue().settingsSheet : Variant::advertising().settingsSheet);
 
-    const QList<int> blocks = usedTypeBlocks(catalogue);
+    const QList<int> blocks = usedTypeBlocks(types);
     const int typeCount = int(blocks.size());
 
-    const QString a4 = layerStyleBlock(typeCount, cell(settings, "C4"), cell(settings, "D4"));
-    settings.setRange(QStringLiteral("A4"), Value(a4));
-    const char *numbered[][3] = {{"A6", "C6", "D6"}, {"A7", "C7", "D7"}, {"A9", "C9", "D9"}, {"A10", "C10", "D10"}};
-    for (const auto &cells : numbered)
-        settings.setRange(QString::fromLatin1(cells[0]),
-                          Value(numberedBlock(typeCount, cell(settings, cells[1]), cell(settings, cells[2]))));
-    const QString a11 = linkToOtherSiteBlock(cell(settings, "B11"), cell(settings, "C11"), cell(settings, "D11"),
-                                             cell(settings, "E11"));
-    settings.setRange(QStringLiteral("A11"), Value(a11));
+    const auto &a4 = settings::LayerStyles;
+    s.setValue(a4.block, Value(layerStyleBlock(typeCount, s.text(a4.prefix), s.text(a4.suffix))));
+    for (const settings::NumberedBlock &b : settings::NumberedBlocks)
+        s.setValue(b.block, Value(numberedBlock(typeCount, s.text(b.prefix), s.text(b.suffix))));
+    s.setValue(settings::LinkBlock, Value(linkToOtherSiteBlock(s.text(settings::LinkBefore), s.text(settings::LinkAddress),
+                                                              s.text(settings::LinkAfter), s.text(settings::LinkHint))));
 
     QString layers;
-    for (int n = 1; n <= typeCount; ++n) {
-        const int column = blocks.at(n - 1);
-        layers += layerBlockEntry(catalogue.text(1, column), objectLines(catalogue, column));
-    }
+    for (const int column : blocks)
+        layers += layerBlockEntry(types.text(catalogue::LayerRow, column), objectLines(types, column));
     QString menu;
-    const QString typeText = cell(settings, "A12");
+    const QString typeText = s.text(settings::TypeText);
     for (int n = 1; n <= typeCount; ++n) {
         const int column = blocks.at(n - 1);
-        menu += crlf() + menuButtonLine(variant, n, column, catalogue.text(TypeNameRow, column), typeText);
+        menu += crlf() + menuButtonLine(variant, n, column, types.text(catalogue::NameRow, column), typeText);
     }
 
     PagePieces pieces;
-    pieces.a1 = cell(settings, "A1");
-    pieces.a2 = cell(settings, "A2");
-    pieces.a3 = cell(settings, "A3");
-    pieces.a4 = a4;
-    pieces.a5 = cell(settings, "A5");
-    pieces.a6 = cell(settings, "A6");
-    pieces.a7 = cell(settings, "A7");
-    pieces.a8 = cell(layoutSheet, "A8");
-    pieces.a9 = cell(settings, "A9");
-    pieces.a10 = cell(settings, "A10");
-    pieces.a11 = applyStyle(a11, 12, styleRow(settings, 12));
-    pieces.a13 = cell(settings, "A13");
-    pieces.a14 = applyStyle(cell(settings, "A14"), 14, styleRow(settings, 14));
-    pieces.layers = colourLinks(std::move(layers), cell(settings, "G14"));
-    pieces.a16 = applyStyle(cell(settings, "A16"), 16, styleRow(settings, 16));
+    pieces.a1 = s.text(settings::TemplateA1);
+    pieces.a2 = s.text(settings::SiteTitle);
+    pieces.a3 = s.text(settings::TemplateA3);
+    pieces.a4 = s.text(a4.block);
+    pieces.a5 = s.text(settings::TemplateA5);
+    pieces.a6 = s.text(settings::NumberedBlocks[0].block);
+    pieces.a7 = s.text(settings::NumberedBlocks[1].block);
+    pieces.a8 = layoutSheet.text(settings::LayoutBlock);
+    pieces.a9 = s.text(settings::NumberedBlocks[2].block);
+    pieces.a10 = s.text(settings::NumberedBlocks[3].block);
+    pieces.a11 = styled(s, settings::LinkBlock, settings::TitleStyle);
+    pieces.a13 = s.text(settings::SiteTitleCopy);
+    pieces.a14 = styled(s, settings::MenuBlock, settings::ObjectListStyle);
+    pieces.layers = colourLinks(std::move(layers), s.text(settings::ObjectListStyle.colourHex()));
+    pieces.a16 = styled(s, settings::PictureTextBlock, settings::PictureTextStyle);
     pieces.menu = std::move(menu);
-    pieces.a18 = applyStyle(cell(settings, "A18"), 18, styleRow(settings, 18));
-    pieces.a19 = cell(settings, "A19");
-    pieces.a20 = cell(settings, "A20");
+    pieces.a18 = styled(s, settings::MainTextBlock, settings::MainTextStyle);
+    pieces.a19 = s.text(settings::FrontPageText);
+    pieces.a20 = s.text(settings::TemplateA20);
     QString page = joinPage(pieces);
     pieces = PagePieces(); // the pieces are as large as the page: let them go first
-    return finishPage(std::move(page), variant, cell(settings, "B1"), cell(settings, "A22"));
+    return finishPage(std::move(page), variant, s.text(settings::ServerPath), s.text(settings::BackgroundHex));
 }
 
 } // namespace veltor

@@ -3,13 +3,11 @@
 #include "generator/composition.h"
 #include "generator/page.h"
 #include "variants/variant.h"
-#include "workbook/sheet.h"
+#include "workbook/catalogue.h"
 
 namespace veltor {
 
 namespace {
-
-constexpr int LastObjectRow = 1500;
 
 QString slotFileName(int row, int column)
 {
@@ -18,33 +16,34 @@ QString slotFileName(int row, int column)
 
 } // namespace
 
-void refreshMarkup(Sheet &catalogue, const Variant &variant, const PictureExists &pictureExists,
+void refreshMarkup(Sheet &sheet, const Variant &variant, const PictureExists &pictureExists,
                    const std::function<void(int row, int column)> &beforeObject)
 {
-    const QList<int> blocks = usedTypeBlocks(catalogue);
+    using namespace catalogue;
+    const QList<int> blocks = usedTypeBlocks(sheet);
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const int c = blocks.at(i);
-        catalogue.setValue(1, c, Value(layerMarkup(int(i) + 1)));
-        for (int r = 3; r <= LastObjectRow; ++r) {
-            const QList<Value> cells = catalogue.rowValues(r, c, c + 5);
-            if (cells.at(0).isEmpty())
+        sheet.setValue(LayerRow, c, Value(layerMarkup(int(i) + 1)));
+        for (int r = FirstObjectRow; r <= LastObjectRow; ++r) {
+            const QList<Value> cells = sheet.rowValues(r, c, c + MainText);
+            if (cells.at(ObjectName).isEmpty())
                 break;
             if (beforeObject)
                 beforeObject(r, c);
             ObjectFields object;
             object.row = r;
             object.column = c;
-            object.name = cells.at(0).toText();
+            object.name = cells.at(ObjectName).toText();
             if (variant.hasObjectLinks) {
-                object.linkServerPath = cells.at(2).toText();
-                object.linkFileName = cells.at(3).toText();
+                object.linkServerPath = cells.at(LinkServerPath).toText();
+                object.linkFileName = cells.at(LinkFileName).toText();
             }
-            object.pictureText = cells.at(4).toText();
-            object.mainText = cells.at(5).toText();
+            object.pictureText = cells.at(PictureText).toText();
+            object.mainText = cells.at(MainText).toText();
             const SlotReferences pictures =
                 slotReferences(variant, r, c, pictureExists(slotFileName(r, c + 2)),
                                pictureExists(slotFileName(r, c + 3)), pictureExists(slotFileName(r, c + 4)));
-            catalogue.setValue(r, c + 1, Value(objectLinkLine(variant, object, pictures)));
+            sheet.setValue(r, c + LinkLine, Value(objectLinkLine(variant, object, pictures)));
         }
     }
 }

@@ -289,38 +289,42 @@ private slots:
     void styles_data()
     {
         QTest::addColumn<int>("row");
-        QTest::addColumn<QString>("bold");
-        QTest::addColumn<QString>("italic");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
         QTest::addColumn<QString>("expected");
         const QString b = QStringLiteral("font-family:Verdana;font-size:12.5px;color: 8000FF;");
-        QTest::newRow("row 12, true in capitals") << 12 << "TRUE" << "TRUE"
-                                                  << b + "font-weight: Bold;font-style:italic;";
-        QTest::newRow("row 14, true in any case") << 14 << "true" << "True"
-                                                  << b + "font-weight: Bold;font-style:italic;";
-        QTest::newRow("other text is normal") << 14 << "yes" << "1" << b + "font-weight: normal;font-style:normal;";
-        QTest::newRow("empty is normal") << 16 << "" << "FALSE" << b + "font-weight: normal;font-style:normal;";
-        QTest::newRow("row 18 spaces font-style") << 18 << "FALSE" << "TRUE"
-                                                  << b + "font-weight: normal;font-style: italic;";
+        QTest::newRow("row 12 bold and italic") << 12 << true << true << b + "font-weight: Bold;font-style:italic;";
+        QTest::newRow("row 14 bold") << 14 << true << false << b + "font-weight: Bold;font-style:normal;";
+        QTest::newRow("row 16 plain") << 16 << false << false << b + "font-weight: normal;font-style:normal;";
+        QTest::newRow("row 18 spaces font-style") << 18 << false << true << b + "font-weight: normal;font-style: italic;";
+        QTest::newRow("row 18 plain keeps the space") << 18 << false << false
+                                                      << b + "font-weight: normal;font-style: normal;";
     }
     void styles()
     {
         QFETCH(int, row);
-        QFETCH(QString, bold);
-        QFETCH(QString, italic);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
         QFETCH(QString, expected);
         const QString size = row == 16 ? QStringLiteral("15") : row == 18 ? QStringLiteral("14") : QStringLiteral("20");
         const QString block = QStringLiteral("font-family:arial;font-size:") + size
             + QStringLiteral("px;color: black;font-weight: normal;font-style:normal;");
-        const StyleRow style{QStringLiteral("Verdana"), QStringLiteral("12.5"), bold, italic, QStringLiteral("8000FF")};
+        settings::Style style;
+        style.fontName = QStringLiteral("Verdana");
+        style.fontSize = 12.5;
+        style.bold = bold;
+        style.italic = italic;
+        style.colourHex = QStringLiteral("8000FF");
         QCOMPARE(applyStyle(block, row, style), expected);
     }
 
     void styleRowsKeepOtherSizes()
     {
         // Each row replaces only its own size placeholder.
-        const StyleRow style{QStringLiteral("Arial"), QStringLiteral("30"), {}, {}, QStringLiteral("000000")};
+        settings::Style style;
+        style.fontSize = 30;
         const QString block = QStringLiteral("font-size:20px font-size:15px font-size:14px");
-        QCOMPARE(applyStyle(block, 14, style), QStringLiteral("font-size:30px font-size:15px font-size:14px"));
+        QCOMPARE(applyStyle(block, 12, style), QStringLiteral("font-size:30px font-size:15px font-size:14px"));
         QCOMPARE(applyStyle(block, 16, style), QStringLiteral("font-size:20px font-size:30px font-size:14px"));
         QCOMPARE(applyStyle(block, 18, style), QStringLiteral("font-size:20px font-size:15px font-size:30px"));
     }
