@@ -1,53 +1,95 @@
 #pragma once
 
-#include <QDateTime>
-#include <QHash>
 #include <QString>
+#include <QStringView>
+#include <filesystem>
+#include <memory>
 
 namespace veltor {
 
+// Files of fixed name in a picture folder.
+namespace picturefiles {
+inline constexpr QStringView HeaderPicture = u"Osnova.JPG";
+inline constexpr QStringView Placeholder = u"P.jpg";
+inline constexpr QStringView Sound = u"whoosh.wav";
+inline constexpr QStringView LinkPicturePrefix = u"tranzit."; // + the extension in settings A21
+} // namespace picturefiles
+
 // The picture folder beside the workbook (Kartini or KartiniReklama). Pictures are named
 // after the sheet coordinates of their object; lookups ignore letter case and accept both
-// path separators, because the names reach us in several spellings. The folder is indexed
-// once and the index kept current by our own copies and deletions, and refreshed when the
-// folder changes under us, so that a folder of 170,000 files does not make a lookup slow.
+// path separators, because the names reach us in several spellings.
+//
+// A name given to this class is a bare file name ("3_2.jpg") or a path whose folder part
+// names this folder in any letter case ("\kartini\3_2.jpg", "/KARTINI/3_2.JPG", or the full
+// path of the folder in any case). A path into another folder names no file here, so the
+// two sites never touch each other's pictures.
+//
+// Lookups use an index of the folder (case-folded name -> names on disk): it is built once
+// by listing the folder, kept current by our own copies, removals and renames, and listed
+// again when the folder's modification time shows a change made by another program. For a
+// short while after a change (the file system's time stamps are coarse) every answer is
+// also checked against the disk, so a file another program adds is found at once in the
+// spelling asked for, and in any other spelling once that while is over.
 class PictureFolder {
 public:
     explicit PictureFolder(const QString &folderPath);
+    ~PictureFolder();
+    PictureFolder(const PictureFolder &) = delete;
+    PictureFolder &operator=(const PictureFolder &) = delete;
 
     const QString &path() const { return m_path; }
+    // The folder's own name as given, "Kartini" or "KartiniReklama".
+    QString name() const;
 
     // "3_2": row, "_", column, decimal without sign or leading zeros.
     static QString pictureName(int row, int column);
-    // The file we store for a slot: folder + "/" + picture name + ".JPG".
+    // "3_2.JPG": the file we store for a slot; page references use this spelling.
+    static QString objectPictureFile(int row, int column);
+    // The file we store for a slot: folder + "/" + objectPictureFile(row, column).
     QString objectPicturePath(int row, int column) const;
     // "Kartini/3_2.JPG": how the page refers to a file of the folder.
     static QString pageReference(const QString &folderName, const QString &fileName);
 
-    // The file's real path in the folder when a file of that name exists in any letter case,
-    // else empty. `name` may be a bare file name or a path in any spelling of the folder.
+    // The file's real path in the folder when a file of that name exists in any letter
+    // case, else empty.
     QString find(const QString &name) const;
     bool exists(const QString &name) const { return !find(name).isEmpty(); }
 
     // Silent operations: a missing source, folder or locked target leaves things as they
     // were and returns false; nothing is reported to the user.
+    //
+    // Copies `sourcePath` into the folder as `targetName`'s file name, spelled exactly as
+    // given; a file of that name in any other letter case is replaced, so that exactly
+    // one remains. The source may itself lie in this folder, in any spelling.
     bool copyInto(const QString &sourcePath, const QString &targetName);
+    // Removes the file of that name in every letter case; false when there was none or
+    // one could not be removed.
     bool remove(const QString &name);
+    // Moves a picture onto another name, replacing the target in any letter case (the
+    // renumbering after an object is deleted). False, changing nothing, when `fromName`
+    // does not exist.
     bool rename(const QString &fromName, const QString &toName);
 
+    // Diagnostics for the benchmark: how often the folder was listed.
+    int listingCount() const;
+
 private:
-    static QString key(const QString &name);
+    struct Index;
+    bool fileNameOf(const QString &given, QString *fileName) const;
+    QString realPath(const QString &fileName) const;
     void refreshIfChanged() const;
+    void noteOwnChange() const;
+    void replaceVariants(const QString &fileName) const;
 
     QString m_path;
-    mutable QHash<QString, QString> m_index; // lower-case file name -> real file name
-    mutable QDateTime m_indexedAt;
-    mutable bool m_indexed = false;
+    std::filesystem::path m_fsPath;
+    std::unique_ptr<Index> m_index;
 };
 
 // The server path substitution of the page: every picture-folder reference gets the
-// server path (settings B1) in front. The catalogue site also folds "kartini/" into
-// "Kartini/" first.
+// server path (settings B1) in front, verbatim. The catalogue site ("Kartini") first folds
+// "Kartini/" into "kartini/" so that both spellings end up as B1 + "Kartini/"; the
+// advertising site ("KartiniReklama") prefixes "KartiniReklama/" only.
 QString applyServerPath(const QString &page, const QString &pictureFolder, const QString &serverPath);
 
 } // namespace veltor
