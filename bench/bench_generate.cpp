@@ -1,5 +1,6 @@
-// A full catalogue in memory (42 types x 998 objects, pictures in slots 1 and 2):
-// refresh of the markup cells, composition of the page, encoding and writing.
+// A full catalogue in memory (42 types x 998 objects, pictures in slots 1 and 2 in a
+// temporary picture folder): refresh of the markup cells over the picture folder,
+// composition of the page, encoding and writing.
 // The reference is one plain walk that reads every object cell as text, the least any
 // generator has to do; the other steps are printed as multiples of it.
 
@@ -7,13 +8,14 @@
 #include "generator/pagewriter.h"
 #include "generator/refresh.h"
 #include "variants/variant.h"
+#include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -114,14 +116,13 @@ int main()
     const double reference = ms(timer);
     std::printf("reference cell walk:     %9.1f ms (%lld characters)\n", reference, static_cast<long long>(chars));
 
-    // The folder listed once, names folded to lower case: lookups as the picture folder does them.
+    // The refresh lists the folder once and answers three lookups per object from its index.
+    // The pictures of a real site are older than the picture folder's few seconds of
+    // distrust after a change (then it checks every answer on disk), so let them age first.
+    QThread::sleep(4);
+    PictureFolder pictures(pictureFolder);
     timer.restart();
-    QSet<QString> files;
-    for (const QString &name : QDir(pictureFolder).entryList(QDir::Files))
-        files.insert(name.toLower());
-    const double listing = ms(timer);
-    timer.restart();
-    refreshMarkup(catalogue, variant, [&](const QString &name) { return files.contains(name.toLower()); });
+    refreshMarkup(catalogue, variant, pictures, true);
     const double refresh = ms(timer);
 
     timer.restart();
@@ -137,8 +138,8 @@ int main()
     writePage(site.path(), QStringLiteral("index"), page);
     const double write = ms(timer);
 
-    std::printf("folder listing:          %9.1f ms\n", listing);
-    std::printf("refresh:                 %9.1f ms  (%.1f x reference)\n", refresh, refresh / reference);
+    std::printf("refresh:                 %9.1f ms  (%.1f x reference; folder listed %d time(s))\n", refresh,
+                refresh / reference, pictures.listingCount());
     std::printf("ZAPIHI_INDEX:            %9.1f ms  (%.1f x reference)\n", compose, compose / reference);
     std::printf("encode Windows-1251:     %9.1f ms  (%.1f x reference)\n", encode, encode / reference);
     std::printf("encode and write page:   %9.1f ms  (%.1f x reference)\n", write, write / reference);

@@ -1,6 +1,7 @@
 #include "generator/composition.h"
 
 #include "variants/variant.h"
+#include "workbook/picturefolder.h"
 
 namespace veltor {
 
@@ -14,20 +15,7 @@ QString number(int n)
 // "Kartini/3_2.JPG": the page's name of a picture slot's file.
 QString slotReference(const Variant &variant, int row, int column)
 {
-    return variant.pageFolderPrefix() + number(row) + QLatin1Char('_') + number(column) + QStringLiteral(".JPG");
-}
-
-// The server path goes before every reference to the picture folder. The catalogue site
-// folds "Kartini/" into "kartini/" first, so that both spellings of the templates end up
-// as the server path and "Kartini/".
-QString prefixPictureFolder(QString page, const Variant &variant, const QString &serverPath)
-{
-    const QString folder = variant.pageFolderPrefix();
-    if (variant.isAdvertising())
-        return page.replace(folder, serverPath + folder);
-    const QString lower = folder.toLower();
-    page.replace(folder, lower);
-    return page.replace(lower, serverPath + folder);
+    return PictureFolder::pageReference(variant.pictureFolder, PictureFolder::objectPictureFile(row, column));
 }
 
 } // namespace
@@ -104,7 +92,7 @@ QString objectLinkLine(const Variant &variant, const ObjectFields &object, const
 
 QString menuButtonLine(const Variant &variant, int n, int column, const QString &typeName, const QString &typeText)
 {
-    const QString picture = variant.pageFolderPrefix() + QStringLiteral("3_") + number(column + 1) + QStringLiteral(".JPG");
+    const QString picture = slotReference(variant, 3, column + 1);
     const QString text = replaceLineBreaks(typeText, QStringLiteral("\\n"));
     return starsToQuotes(QStringLiteral("<input type=*button* id=menu") + number(n) + QStringLiteral(" class=*b1* value=*")
                          + typeName
@@ -178,7 +166,8 @@ QString joinPage(const PagePieces &p)
 
 QString finishPage(QString page, const Variant &variant, const QString &serverPath, const QString &background)
 {
-    QString out = prefixPictureFolder(std::move(page), variant, serverPath);
+    QString out = applyServerPath(page, variant.pictureFolder, serverPath);
+    page = QString();
     out.replace(QStringLiteral("lightblue"), background);
     out.replace(QStringLiteral("background:# "), QStringLiteral("background:#"));
     return out;

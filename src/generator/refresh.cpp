@@ -4,17 +4,9 @@
 #include "generator/page.h"
 #include "variants/variant.h"
 #include "workbook/catalogue.h"
+#include "workbook/picturefolder.h"
 
 namespace veltor {
-
-namespace {
-
-QString slotFileName(int row, int column)
-{
-    return QString::number(row) + QLatin1Char('_') + QString::number(column) + QStringLiteral(".JPG");
-}
-
-} // namespace
 
 void refreshMarkup(Sheet &sheet, const Variant &variant, const PictureExists &pictureExists,
                    const std::function<void(int row, int column)> &beforeObject)
@@ -41,11 +33,24 @@ void refreshMarkup(Sheet &sheet, const Variant &variant, const PictureExists &pi
             object.pictureText = cells.at(PictureText).toText();
             object.mainText = cells.at(MainText).toText();
             const SlotReferences pictures =
-                slotReferences(variant, r, c, pictureExists(slotFileName(r, c + 2)),
-                               pictureExists(slotFileName(r, c + 3)), pictureExists(slotFileName(r, c + 4)));
+                slotReferences(variant, r, c, pictureExists(PictureFolder::objectPictureFile(r, c + 2)),
+                               pictureExists(PictureFolder::objectPictureFile(r, c + 3)), pictureExists(PictureFolder::objectPictureFile(r, c + 4)));
             sheet.setValue(r, c + LinkLine, Value(objectLinkLine(variant, object, pictures)));
         }
     }
+}
+
+void refreshMarkup(Sheet &sheet, const Variant &variant, PictureFolder &pictures, bool copyPlaceholder)
+{
+    const QString placeholder = copyPlaceholder ? pictures.find(picturefiles::Placeholder.toString()) : QString();
+    auto givePlaceholder = [&](int row, int column) {
+        const QString slot1 = PictureFolder::objectPictureFile(row, column + 1);
+        if (!pictures.exists(slot1))
+            pictures.copyInto(placeholder, slot1); // silent, as every copy into the folder
+    };
+    refreshMarkup(
+        sheet, variant, [&](const QString &fileName) { return pictures.exists(fileName); },
+        placeholder.isEmpty() ? std::function<void(int, int)>() : givePlaceholder);
 }
 
 } // namespace veltor

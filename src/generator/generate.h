@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace veltor {
+
+class PictureFolder;
+class Workbook;
+struct Variant;
+
+// One generation run after the name has been asked, as the "СЪЗДАВА HTML" button and the
+// generation without a window do it: a name that cannot name the page is refused before
+// any cell changes; then the markup cells are refreshed (objects without a slot-1 picture
+// get the placeholder, as selecting them in the editor does), the work cells cleared,
+// the page composed and written to siteFolder + "/" + name + ".html". `layoutChecked` is
+// the state of Check1 (see layoutCheckFromSettings). Returns the page's path; throws
+// WorkbookError with a Bulgarian description, and then the old page is kept.
+QString generateSite(Workbook &workbook, const Variant &variant, PictureFolder &pictures,
+                     const QString &siteFolder, const QString &name, bool layoutChecked);
+
+} // namespace veltor
