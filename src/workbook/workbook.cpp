@@ -18,7 +18,12 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, OpenMode mode)
     // Lock first, so that no other copy saves while we read.
     if (mode == OpenMode::Edit)
         wb->m_lock = std::make_unique<WorkbookLock>(wb->m_path);
-    xls::readWorkbook(readWholeFile(wb->m_path), *wb);
+    const QByteArray bytes = readWholeFile(wb->m_path);
+    try {
+        xls::readWorkbook(bytes, *wb);
+    } catch (const WorkbookError &e) {
+        throw WorkbookError(QStringLiteral("Работната книга „%1“ не може да бъде отворена. %2").arg(wb->name(), e.description()));
+    }
     wb->m_modified = false;
     return wb;
 }
