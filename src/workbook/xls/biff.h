@@ -16,15 +16,17 @@ constexpr int MaxRecordData = 8224;
 constexpr int MaxCellTextLength = 32767;
 
 namespace rt {
-// Substream framing.
-constexpr quint16 Bof = 0x0809, Eof = 0x000A, Continue = 0x003C;
+// Substream framing, and what marks a workbook we cannot read: encryption, the BOFs of
+// BIFF2 to BIFF4.
+constexpr quint16 Bof = 0x0809, Eof = 0x000A, Continue = 0x003C, FilePass = 0x002F;
+constexpr quint16 Bof2 = 0x0009, Bof3 = 0x0209, Bof4 = 0x0409;
 // Globals.
 constexpr quint16 BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, Codepage = 0x0042,
                   Window1 = 0x003D, Font = 0x0031, Xf = 0x00E0, Style = 0x0293, Format = 0x041E,
                   SupBook = 0x01AE, ExternSheet = 0x0017;
 // Worksheet structure.
 constexpr quint16 Index = 0x020B, Dimensions = 0x0200, DefColWidth = 0x0055, Window2 = 0x023E,
-                  Row = 0x0208, DbCell = 0x00D7;
+                  Row = 0x0208, DbCell = 0x00D7, WsBool = 0x0081;
 // Cell records and the records that belong to a formula.
 constexpr quint16 LabelSst = 0x00FD, Label = 0x0204, RString = 0x00D6, Number = 0x0203, Rk = 0x027E,
                   MulRk = 0x00BD, BoolErr = 0x0205, Blank = 0x0201, MulBlank = 0x00BE,
@@ -32,8 +34,9 @@ constexpr quint16 LabelSst = 0x00FD, Label = 0x0204, RString = 0x00D6, Number = 
                   Table = 0x0236;
 } // namespace rt
 
-// BOF substream kinds.
-constexpr quint16 BofGlobals = 0x0005, BofWorksheet = 0x0010;
+// BOF substream kinds, and the version of BIFF8 (BIFF5 has 0x0500 in the same BOF record).
+constexpr quint16 BofGlobals = 0x0005, BofWorksheet = 0x0010, BofChart = 0x0020, BofMacroSheet = 0x0040;
+constexpr quint16 Biff8Version = 0x0600;
 
 // The records of a worksheet's cell table: the writer rebuilds them from the Sheet, so the
 // reader must turn every one of them into cells (or a Formula's extra records).

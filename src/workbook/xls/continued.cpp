@@ -16,7 +16,7 @@ ContinuedReader::ContinuedReader(const std::vector<RecordView> &records, size_t 
 {
     m_segments.push_back({m_first.data, m_first.size});
     m_pos = std::min<qsizetype>(start, m_first.size);
-    for (size_t i = index + 1; i < records.size() && records[i].type == rec::Continue; ++i)
+    for (size_t i = index + 1; i < records.size() && records[i].type == rt::Continue; ++i)
         m_segments.push_back({records[i].data, records[i].size});
 }
 

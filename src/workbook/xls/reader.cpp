@@ -78,7 +78,7 @@ Globals readGlobals(const Substream &sub)
     for (size_t i = 0; i < sub.records.size(); ++i) {
         const RecordView &r = sub.records[i];
         switch (r.type) {
-        case rec::BoundSheet: {
+        case rt::BoundSheet: {
             if (r.size < 8)
                 tooShort(r, area);
             BoundSheet s;
@@ -88,13 +88,13 @@ Globals readGlobals(const Substream &sub)
             g.sheets.push_back(std::move(s));
             break;
         }
-        case rec::Sst:
+        case rt::Sst:
             if (haveStrings)
                 throw damaged(QStringLiteral("%1 е втора таблица на текстовете").arg(recordPlace(r.type, r.offset, area)));
             g.strings = readStringTable(sub.records, i, area);
             haveStrings = true;
             break;
-        case rec::Xf:
+        case rt::Xf:
             ++g.xfCount;
             break;
         default:
@@ -150,11 +150,11 @@ public:
         int depth = 0;
         for (size_t i = 0; i < m_records.size(); ++i) {
             const RecordView &r = m_records[i];
-            if (r.type == rec::Bof) {
+            if (r.type == rt::Bof) {
                 ++depth;
                 continue;
             }
-            if (r.type == rec::Eof) {
+            if (r.type == rt::Eof) {
                 --depth;
                 continue;
             }
@@ -171,17 +171,17 @@ private:
         const RecordView &r = m_records[i];
         const char *d = r.data;
         switch (r.type) {
-        case rec::Formula:
+        case rt::Formula:
             finishFormula(&r);
             formula(r);
             return i;
-        case rec::ShrFmla:
-        case rec::Array:
-        case rec::Table:
+        case rt::ShrFmla:
+        case rt::Array:
+        case rt::Table:
             return companion(i);
-        case rec::String:
+        case rt::String:
             return string(i);
-        case rec::Continue:
+        case rt::Continue:
             if (m_formula && m_takeContinue)
                 appendWhole(r);
             return i;
@@ -190,7 +190,7 @@ private:
         }
         finishFormula(&r);
         switch (r.type) {
-        case rec::LabelSst: {
+        case rt::LabelSst: {
             need(r, 10);
             const quint32 index = le32(d + 6);
             if (index >= quint32(m_globals.strings.size()))
@@ -199,23 +199,23 @@ private:
             cellAt(r, le16(d), le16(d + 2), le16(d + 4)).value = Value(m_globals.strings.at(index));
             return i;
         }
-        case rec::Label:
-        case rec::RString: {
+        case rt::Label:
+        case rt::RString: {
             need(r, 9);
             // RSTRING's formatting runs come after the text; the text is what the cell holds.
             ContinuedReader in(m_records, i, 6, m_area);
             cellAt(r, le16(d), le16(d + 2), le16(d + 4)).value = Value(in.unicodeString(2));
             return i + in.continueCount();
         }
-        case rec::Number:
+        case rt::Number:
             need(r, 14);
             cellAt(r, le16(d), le16(d + 2), le16(d + 4)).value = Value(ieeeNumber(d + 6));
             return i;
-        case rec::Rk:
+        case rt::Rk:
             need(r, 10);
             cellAt(r, le16(d), le16(d + 2), le16(d + 4)).value = Value(rkNumber(le32(d + 6)));
             return i;
-        case rec::MulRk: {
+        case rt::MulRk: {
             const int count = multipleCount(r, 6);
             for (int k = 0; k < count; ++k) {
                 const char *p = d + 4 + 6 * k;
@@ -223,7 +223,7 @@ private:
             }
             return i;
         }
-        case rec::BoolErr: {
+        case rt::BoolErr: {
             need(r, 8);
             Cell &c = cellAt(r, le16(d), le16(d + 2), le16(d + 4));
             const quint8 value = quint8(d[6]);
@@ -231,11 +231,11 @@ private:
             c.value = d[7] ? Value(errorText(value)) : Value::logical(value != 0);
             return i;
         }
-        case rec::Blank:
+        case rt::Blank:
             need(r, 6);
             cellAt(r, le16(d), le16(d + 2), le16(d + 4));
             return i;
-        case rec::MulBlank: {
+        case rt::MulBlank: {
             const int count = multipleCount(r, 2);
             for (int k = 0; k < count; ++k)
                 cellAt(r, le16(d), le16(d + 2) + k, le16(d + 4 + 2 * k));
@@ -374,8 +374,8 @@ SheetKind kindOf(const Substream &sub)
     case BofWorksheet: {
         int depth = 0;
         for (const RecordView &r : sub.records) {
-            depth += r.type == rec::Bof ? 1 : r.type == rec::Eof ? -1 : 0;
-            if (depth == 1 && r.type == rec::WsBool && r.size >= 1 && (r.data[0] & 0x10))
+            depth += r.type == rt::Bof ? 1 : r.type == rt::Eof ? -1 : 0;
+            if (depth == 1 && r.type == rt::WsBool && r.size >= 1 && (r.data[0] & 0x10))
                 return SheetKind::DialogSheet;
         }
         return SheetKind::Worksheet;

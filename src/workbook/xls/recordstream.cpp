@@ -10,9 +10,9 @@ constexpr qsizetype HeaderSize = 4;
 
 void checkBof(const RecordView &bof, const QString &area)
 {
-    if (bof.type == rec::Bof2 || bof.type == rec::Bof3 || bof.type == rec::Bof4)
+    if (bof.type == rt::Bof2 || bof.type == rt::Bof3 || bof.type == rt::Bof4)
         throw olderVersion();
-    if (bof.type != rec::Bof)
+    if (bof.type != rt::Bof)
         throw damaged(QStringLiteral("на позиция %1 в %2 няма начало на лист (BOF)").arg(bof.offset).arg(area));
     if (bof.size < 4)
         throw damaged(QStringLiteral("%1 е по-къс от нужното").arg(recordPlace(bof.type, bof.offset, area)));
@@ -44,15 +44,15 @@ Substream readSubstream(const QByteArray &stream, qsizetype offset, const QStrin
         if (sub.records.empty()) {
             checkBof(r, area);
             sub.kind = le16(r.data + 2);
-        } else if (r.type == rec::Bof) {
+        } else if (r.type == rt::Bof) {
             checkBof(r, area);
-        } else if (r.type == rec::FilePass) {
+        } else if (r.type == rt::FilePass) {
             // Everything after it is encrypted; nothing further can be trusted.
             throw encrypted();
         }
-        if (r.type == rec::Bof)
+        if (r.type == rt::Bof)
             ++depth;
-        else if (r.type == rec::Eof)
+        else if (r.type == rt::Eof)
             --depth;
         sub.records.push_back(r);
         pos += HeaderSize + r.size;
