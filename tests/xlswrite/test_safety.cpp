@@ -1,0 +1,218 @@
+// The workbook file is the program's whole database: saving must never lose it.
+#include "workbook/error.h"
+#include "workbook/safefile.h"
+#include "workbook/workbook.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace veltor;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::unique_ptr<Workbook> savedWorkbook(const QString &path, const QString &text)
+{
+    auto wb = Workbook::createNew({QStringLiteral("TABLICA"), QStringLiteral("SABIRANE")});
+    wb->sheetAt(0).setValue(1, 1, Value(text));
+    wb->setPath(path);
+    wb->save();
+    return wb;
+}
+
+// Runs veltor-cells and returns its exit code; its error output goes to `errors`.
+int runCells(const QStringList &arguments, QString *errors)
+{
+    QProcess p;
+    p.start(QStringLiteral(VELTOR_CELLS_BIN), arguments);
+    p.waitForFinished(60000);
+    *errors = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Lowers the largest file this process may write, so that a write fails like on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of killing us
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+} // namespace
+
+class TestSafety : public QObject {
+    Q_OBJECT
+private slots:
+    void backupHoldsThePreviousContent()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        auto wb = savedWorkbook(path, QStringLiteral("първо"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".bak"))); // nothing to back up the first time
+        const QByteArray first = readAll(path);
+        wb->sheetAt(0).setValue(1, 1, Value(QStringLiteral("второ, по-дълго съдържание")));
+        wb->sheetAt(0).setValue(300, 2, Value(QString(5000, u'ж')));
+        wb->save();
+        const QByteArray second = readAll(path);
+        QVERIFY(second != first);
+        QCOMPARE(readAll(path + QStringLiteral(".bak")), first);
+        wb->save();
+        QCOMPARE(readAll(path + QStringLiteral(".bak")), second);
+        // No temporary files are left behind.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("Baza.xls"), QStringLiteral("Baza.xls.bak"),
+                              QStringLiteral("Baza.xls.lock")}));
+    }
+
+    void secondOpenInTheSameProcessIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        auto holder = savedWorkbook(path, QStringLiteral("държан"));
+        try {
+            Workbook::open(path);
+            QFAIL("a second open succeeded");
+        } catch (const WorkbookError &e) {
+            QVERIFY2(e.description().contains(QStringLiteral("вече е отворена")), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("Baza.xls")), qPrintable(e.description()));
+        }
+        // A second workbook saving over the held file is refused the same way.
+        auto other = Workbook::createNew({QStringLiteral("TABLICA")});
+        other->setPath(path);
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, other->save());
+    }
+
+    void secondProcessIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        auto holder = savedWorkbook(path, QStringLiteral("държан"));
+        const QByteArray before = readAll(path);
+        QString errors;
+        QCOMPARE(runCells({QStringLiteral("set"), path, QStringLiteral("TABLICA"), QStringLiteral("A1"),
+                           QStringLiteral("чужд")}, &errors),
+                 1);
+        QVERIFY2(errors.contains(QStringLiteral("вече е отворена от друго копие")), qPrintable(errors));
+        QCOMPARE(readAll(path), before);
+        // Once the holder lets go, the other process may edit.
+        holder.reset();
+        QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+    }
+
+    void lockOfACrashedCopyIsTakenOver()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        savedWorkbook(path, QStringLiteral("x")).reset();
+        // A lock file left by a process that no longer runs.
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        writeAll(path + QStringLiteral(".lock"),
+                 QByteArray::number(pid) + "\nveltor\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+        WorkbookLock lock(path); // must not throw
+    }
+
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("limit"); // bytes this process may write to one file
+        QTest::newRow("nothing fits") << 100;
+        QTest::newRow("backup fits, new file does not") << 12000;
+    }
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(int, limit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        auto wb = savedWorkbook(path, QStringLiteral("старо съдържание"));
+        const QByteArray before = readAll(path);
+        QVERIFY(before.size() < limit || limit < 1000);
+        for (int r = 1; r <= 2000; ++r)
+            wb->sheetAt(0).setValue(r, 3, Value(QStringLiteral("нов ред %1").arg(r)));
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            QVERIFY_THROWS_EXCEPTION(WorkbookError, wb->save());
+        }
+        QCOMPARE(readAll(path), before);
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : left)
+            QVERIFY2(name == QStringLiteral("Baza.xls") || name == QStringLiteral("Baza.xls.lock")
+                         || name == QStringLiteral("Baza.xls.bak"),
+                     qPrintable(name));
+        // The workbook still holds the edit and saves once there is room.
+        wb->save();
+        QCOMPARE(readAll(path + QStringLiteral(".bak")), before);
+    }
+
+    void readOnlyFolderKeepsTheOldFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("the super-user writes into read-only folders");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        auto wb = savedWorkbook(path, QStringLiteral("старо"));
+        const QByteArray before = readAll(path);
+        wb->sheetAt(0).setValue(1, 1, Value(QStringLiteral("ново")));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, wb->save());
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(readAll(path), before);
+    }
+
+    void unreadableFileIsNeverWrittenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a workbook") << QByteArray("Име;Цена\nМаса;120\n");
+        QTest::newRow("empty") << QByteArray();
+        QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        QTest::newRow("compound header only") << header + QByteArray(504, '\0');
+    }
+    void unreadableFileIsNeverWrittenOver()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        writeAll(path, content);
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, Workbook::open(path));
+        QCOMPARE(readAll(path), content);
+        QString errors;
+        QCOMPARE(runCells({QStringLiteral("set"), path, QStringLiteral("TABLICA"), QStringLiteral("A1"),
+                           QStringLiteral("x")}, &errors),
+                 1);
+        QVERIFY(!errors.isEmpty());
+        QCOMPARE(readAll(path), content);
+        // Nothing is left beside it: no backup, no lock.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Baza.xls")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafety)
+#include "test_safety.moc"
