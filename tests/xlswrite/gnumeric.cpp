@@ -94,6 +94,11 @@ GnumericBook readWithGnumeric(const QString &file)
                 for (int c = first; c < first + count; ++c)
                     sheet->columnWidths.insert(c, x.attributes().value(QLatin1String("Unit")).toDouble());
             }
+        } else if (name == QLatin1String("RowInfo")) {
+            if (intAttr(x, "HardSize") != 0)
+                sheet->rowHeights.insert(intAttr(x, "No") + 1, x.attributes().value(QLatin1String("Unit")).toDouble());
+        } else if (name == QLatin1String("Merge")) {
+            sheet->merges.append(x.readElementText());
         } else if (name == QLatin1String("Cell")) {
             const int row = intAttr(x, "Row") + 1, column = intAttr(x, "Col") + 1;
             GnumericCell cell;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 struct GnumericCell {
     int valueType = 0; // 20 logical, 30 error, 40 number, 60 text; 0 for a formula
@@ -17,6 +18,8 @@ struct GnumericSheet {
     QString name;
     QMap<QPair<int, int>, GnumericCell> cells; // by 1-based (row, column)
     QHash<int, double> columnWidths;           // 1-based column to points, set widths only
+    QHash<int, double> rowHeights;             // 1-based row to points, set heights only
+    QStringList merges;                        // merged ranges as "A5:C5"
     struct Region { int firstRow, firstColumn, lastRow, lastColumn; bool bold; };
     QList<Region> styles;
     GnumericCell cell(int row, int column) const { return cells.value({row, column}); }
