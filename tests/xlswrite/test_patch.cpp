@@ -104,17 +104,6 @@ int runCells(const QStringList &arguments, QString *output, QString *errors)
 
 } // namespace
 
-// Until the reader is on main, opening a file fails with its placeholder message.
-#define OPEN_OR_SKIP(var, path)                                                               \
-    std::unique_ptr<Workbook> var;                                                            \
-    try {                                                                                     \
-        var = Workbook::open(path);                                                           \
-    } catch (const WorkbookError &e) {                                                        \
-        if (e.description().contains(QStringLiteral("още не е налично")))                     \
-            QSKIP("the .xls reader is not there yet");                                        \
-        throw;                                                                                \
-    }
-
 class TestPatch : public QObject {
     Q_OBJECT
 private slots:
@@ -123,7 +112,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = copyFixture(dir, QStringLiteral("styled.xls"));
         {
-            OPEN_OR_SKIP(wb, path);
+            auto wb = Workbook::open(path);
             Sheet &table = wb->sheet(QStringLiteral("TABLICA"));
             table.setRange(QStringLiteral("A3"), Value(QStringLiteral("Стол с облегалка")));
             table.setRange(QStringLiteral("B3"), Value(40.25));
@@ -167,7 +156,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = copyFixture(dir, QStringLiteral("styled.xls"));
         const QByteArray original = readAll(path);
-        OPEN_OR_SKIP(wb, path);
+        auto wb = Workbook::open(path);
         Sheet &table = wb->sheet(QStringLiteral("TABLICA"));
         table.setRange(QStringLiteral("A2"), Value(QStringLiteral("друго")));
         table.setRange(QStringLiteral("E40"), Value(5));
@@ -200,7 +189,7 @@ private slots:
         struct Snapshot { int row, column; Cell cell; };
         QList<Snapshot> before;
         {
-            OPEN_OR_SKIP(wb, path);
+            auto wb = Workbook::open(path);
             for (int i = 0; i < wb->sheetCount(); ++i)
                 wb->sheetAt(i).forEachCell([&](int r, int c, const Cell &cell) { before.append({r, c + 1000 * i, cell}); });
             wb->sheetAt(0).setValue(30, 1, Value(QStringLiteral("промяна")));
@@ -240,7 +229,7 @@ private slots:
         wb->setPath(path);
         wb->save();
         wb.reset();
-        OPEN_OR_SKIP(back, path);
+        auto back = Workbook::open(path);
         QCOMPARE(back->sheetAt(0).value(3, 6), Value(QString(20000, u'б') + QStringLiteral("end")));
         QCOMPARE(back->sheetAt(0).value(2, 1), Value(QStringLiteral("Маси")));
         QCOMPARE(back->sheetAt(1).value(4, 3), Value(-3));
@@ -257,7 +246,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = copyFixture(dir, QStringLiteral("styled.xls"));
         {
-            OPEN_OR_SKIP(wb, path);
+            auto wb = Workbook::open(path);
             wb->addSheet(QStringLiteral("TABLICA1")).setValue(2, 1, Value(QStringLiteral("Реклама")));
             wb->save();
         }
@@ -273,7 +262,6 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = copyFixture(dir, QStringLiteral("styled.xls"));
-        { OPEN_OR_SKIP(probe, path); }
         QString out, err;
         QCOMPARE(runCells({QStringLiteral("set"), path, QStringLiteral("TABLICA"), QStringLiteral("b6"),
                            QStringLiteral("текст\tс табулация")}, &out, &err), 0);
@@ -311,7 +299,6 @@ private slots:
         QFETCH(QString, mention);
         QTemporaryDir dir;
         const QString path = copyFixture(dir, QStringLiteral("styled.xls"));
-        { OPEN_OR_SKIP(probe, path); }
         const QByteArray before = readAll(path);
         QString out, err;
         QCOMPARE(runCells({QStringLiteral("set"), path, sheet, address, value}, &out, &err), 1);

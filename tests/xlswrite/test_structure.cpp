@@ -3,6 +3,8 @@
 
 #include "workbook/workbook.h"
 #include "workbook/xls/formula.h"
+#include "workbook/xls/newbook.h"
+#include "workbook/xls/source.h"
 #include "workbook/xls/xls.h"
 
 #include <QRandomGenerator>
@@ -159,6 +161,65 @@ private slots:
             }
         }
         QVERIFY(checkStream(workbookStream(xls::writeWorkbook(*wb))).isEmpty());
+    }
+
+    void otherSubstreamsAreKeptWhole()
+    {
+        // A chart sheet beside the worksheet, and a chart embedded in the worksheet whose
+        // data cache holds a NUMBER record: neither is a cell of ours.
+        const auto record = [](quint16 type, const QByteArray &body) { return xls::Record{type, body}; };
+        const QByteArray chartBof = QByteArray::fromHex("000620000000000000000000") + QByteArray(4, '\0');
+        const QByteArray cachedNumber = QByteArray::fromHex("000000000f00") + QByteArray::fromHex("0000000000c05840");
+        const QList<xls::Record> chart = {record(0x0809, chartBof), record(0x1002, QByteArray(16, '\x11')),
+                                          record(0x0203, cachedNumber), record(0x000A, {})};
+        xls::Source source = xls::newWorkbookSource({QStringLiteral("TABLICA")});
+        for (int i = 0; i < source.globals.size(); ++i) {
+            if (source.globals[i].type == 0x0085) {
+                xls::Record chartSheet = xls::boundSheetRecord(QStringLiteral("Графика"));
+                chartSheet.data[5] = 2; // a chart sheet
+                source.globals.insert(i + 1, chartSheet);
+                break;
+            }
+        }
+        source.sheets.append({QStringLiteral("Графика"), chart, xls::SheetKind::Chart});
+        QList<xls::Record> &sheet = source.sheets[0].records;
+        sheet = sheet.mid(0, sheet.size() - 2) + chart + sheet.mid(sheet.size() - 2);
+
+        auto wb = Workbook::createNew({QStringLiteral("TABLICA")});
+        wb->sheetAt(0).setValue(1, 1, Value(QStringLiteral("клетка")));
+        wb->setSource(std::make_shared<xls::Source>(source));
+        const QByteArray stream = workbookStream(xls::writeWorkbook(*wb));
+        QVERIFY(checkStream(stream).isEmpty());
+
+        const QList<RawRecord> records = splitRecords(stream);
+        QList<quint32> starts;
+        for (const RawRecord &r : records)
+            if (r.type == 0x0085)
+                starts << qFromLittleEndian<quint32>(r.body.constData());
+        QCOMPARE(starts.size(), 2);
+        // The chart sheet, record for record.
+        int i = 0;
+        while (records[i].pos != starts[1])
+            ++i;
+        for (const xls::Record &r : chart) {
+            QCOMPARE(records[i].type, r.type);
+            QCOMPARE(records[i].body, r.data);
+            ++i;
+        }
+        // The worksheet: one cell of ours, and the embedded chart whole before WINDOW2.
+        int labels = 0, numbers = 0;
+        QList<quint16> types;
+        for (const RawRecord &r : records) {
+            if (r.pos < starts[0] || r.pos >= starts[1])
+                continue;
+            labels += r.type == 0x00FD;
+            numbers += r.type == 0x0203 && r.body == cachedNumber;
+            types << r.type;
+        }
+        QCOMPARE(labels, 1);
+        QCOMPARE(numbers, 1);
+        const qsizetype window = types.indexOf(0x023E);
+        QCOMPARE(types.mid(window - 4, 5), (QList<quint16>{0x0809, 0x1002, 0x0203, 0x000A, 0x023E}));
     }
 };
 

@@ -35,10 +35,7 @@ QString boundSheetName(const Record &r)
 bool isWorksheet(const Record &boundSheet, const SheetSource &source)
 {
     const bool listedAsWorksheet = boundSheet.data.size() > 5 && quint8(boundSheet.data[5]) == 0;
-    const bool bofSaysWorksheet = !source.records.isEmpty() && source.records.first().type == rt::Bof
-                                  && source.records.first().data.size() >= 4
-                                  && readU16(source.records.first().data, 2) == BofWorksheet;
-    return listedAsWorksheet && bofSaysWorksheet;
+    return listedAsWorksheet && source.kind == SheetKind::Worksheet;
 }
 
 // One substream to write, in BOUNDSHEET order.
