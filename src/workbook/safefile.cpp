@@ -49,6 +49,27 @@ void replaceFile(const QString &path, const QByteArray &bytes)
                                 .arg(fileLabel(path), out.errorString()));
 }
 
+// The previous file becomes the backup. On Unix without copying it: a second name for the
+// same data, put in place by a rename, so the backup is always whole. Where links are not
+// available (some file systems, other platforms) the old content is copied atomically.
+void backUp(const QString &path)
+{
+    const QString backup = path + QStringLiteral(".bak");
+#ifdef Q_OS_UNIX
+    // A link to a symbolic link would show the new file; those get a copy.
+    if (!QFileInfo(path).isSymLink()) {
+        const QByteArray fresh = QFile::encodeName(backup + QStringLiteral(".new"));
+        ::unlink(fresh.constData());
+        if (::link(QFile::encodeName(path).constData(), fresh.constData()) == 0) {
+            if (::rename(fresh.constData(), QFile::encodeName(backup).constData()) == 0)
+                return;
+            ::unlink(fresh.constData());
+        }
+    }
+#endif
+    replaceFile(backup, readWholeFile(path));
+}
+
 } // namespace
 
 QByteArray readWholeFile(const QString &path)
@@ -69,7 +90,7 @@ QByteArray readWholeFile(const QString &path)
 void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup)
 {
     if (keepBackup && QFileInfo::exists(path))
-        replaceFile(path + QStringLiteral(".bak"), readWholeFile(path));
+        backUp(path);
     replaceFile(path, bytes);
     syncFolder(QFileInfo(path).absolutePath());
 }

@@ -90,6 +90,21 @@ private slots:
                               QStringLiteral("Baza.xls.lock")}));
     }
 
+    void backupOfALinkedWorkbookHoldsThePreviousContent()
+    {
+        // The backup shares the old file's data where it can; through a symbolic link it
+        // must still be the old content, not the file the link now shows.
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real.xls"));
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        savedWorkbook(real, QStringLiteral("първо")).reset();
+        const QByteArray first = readAll(real);
+        QVERIFY(QFile::link(real, path));
+        auto wb = savedWorkbook(path, QStringLiteral("второ"));
+        QCOMPARE(readAll(path + QStringLiteral(".bak")), first);
+        QVERIFY(readAll(path) != first);
+    }
+
     void secondOpenInTheSameProcessIsRefused()
     {
         QTemporaryDir dir;

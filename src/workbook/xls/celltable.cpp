@@ -13,13 +13,7 @@ namespace veltor::xls {
 
 namespace {
 
-constexpr int RowsPerBlock = 32;
 constexpr int RowRecordSize = 4 + 16;
-
-struct PlacedCell {
-    quint16 column;
-    const Cell *cell;
-};
 
 QString cellLabel(const Sheet &sheet, quint32 row, quint16 column)
 {
@@ -80,7 +74,7 @@ QByteArray formulaResult(const Value &value)
 }
 
 // Writes one cell; returns false for a cell that needs no record.
-bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell, StringTable &strings)
+bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell, quint32 text)
 {
     const auto head = [&] { return ByteWriter().u16(quint16(row)).u16(column).u16(cell.format); };
     const Value &v = cell.value;
@@ -109,7 +103,7 @@ bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell,
         return true;
     case Value::Type::Text:
         if (!v.text().isEmpty()) {
-            out.record(rt::LabelSst, head().u32(strings.add(v.text())));
+            out.record(rt::LabelSst, head().u32(text));
             return true;
         }
         break;
@@ -123,11 +117,39 @@ bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell,
     return true;
 }
 
-QByteArray rowBody(quint32 row, const std::vector<PlacedCell> &cells, const QByteArray *original)
+} // namespace
+
+CellTable::CellTable(const Sheet &sheet, StringTable &strings, QHash<quint32, QByteArray> rowRecords)
+    : m_rowRecords(std::move(rowRecords))
+{
+    for (auto it = m_rowRecords.constBegin(); it != m_rowRecords.constEnd(); ++it)
+        m_rows[it.key()];
+    bool anyCell = false;
+    sheet.forEachCell([&](int r, int c, const Cell &cell) {
+        const quint32 row = quint32(r - 1);
+        const quint16 column = quint16(c - 1);
+        checkValue(sheet, row, column, cell.value);
+        if (!cell.formula && cell.format == Cell::DefaultFormat && cell.value.isEmpty())
+            return;
+        const bool text = !cell.formula && cell.value.type() == Value::Type::Text && !cell.value.text().isEmpty();
+        m_rows[row].push_back({column, text ? strings.add(cell.value.text()) : 0, &cell});
+        if (!anyCell) {
+            m_firstCellRow = row;
+            m_firstCellColumn = column;
+            anyCell = true;
+        }
+        m_endCellRow = row + 1;
+        m_firstCellColumn = std::min(m_firstCellColumn, column);
+        m_endCellColumn = std::max<quint16>(m_endCellColumn, column + 1);
+    });
+}
+
+QByteArray CellTable::rowBody(quint32 row, const std::vector<Placed> &cells) const
 {
     const quint16 first = cells.empty() ? 0 : cells.front().column;
     const quint16 end = cells.empty() ? 0 : cells.back().column + 1;
-    if (original && original->size() >= 16) {
+    const auto original = m_rowRecords.constFind(row);
+    if (original != m_rowRecords.constEnd() && original->size() >= 16) {
         // Height, outline level, hidden flag and row format stay as they were.
         QByteArray body = *original;
         writeU16At(body, 0, quint16(row));
@@ -139,57 +161,25 @@ QByteArray rowBody(quint32 row, const std::vector<PlacedCell> &cells, const QByt
     return ByteWriter().u16(quint16(row)).u16(first).u16(end).u16(0x00FF).u16(0).u16(0).u16(0x0100).u16(0x000F);
 }
 
-} // namespace
-
-CellTable buildCellTable(const Sheet &sheet, StringTable &strings, const QHash<quint32, QByteArray> &rowRecords)
+void CellTable::write(StreamWriter &out)
 {
-    std::map<quint32, std::vector<PlacedCell>> rows;
-    for (auto it = rowRecords.constBegin(); it != rowRecords.constEnd(); ++it)
-        rows[it.key()];
-    CellTable table;
-    bool anyCell = false;
-    sheet.forEachCell([&](int r, int c, const Cell &cell) {
-        const quint32 row = quint32(r - 1);
-        const quint16 column = quint16(c - 1);
-        checkValue(sheet, row, column, cell.value);
-        if (!cell.formula && cell.format == Cell::DefaultFormat && cell.value.isEmpty())
-            return;
-        rows[row].push_back({column, &cell});
-        if (!anyCell) {
-            table.firstCellRow = row;
-            table.firstCellColumn = column;
-            table.endCellColumn = column + 1;
-            anyCell = true;
-        }
-        table.endCellRow = row + 1;
-        table.firstCellColumn = std::min(table.firstCellColumn, column);
-        table.endCellColumn = std::max<quint16>(table.endCellColumn, column + 1);
-    });
-    if (rows.empty())
-        return table;
-    table.firstRow = rows.begin()->first;
-    table.endRow = rows.rbegin()->first + 1;
-
-    StreamWriter out;
-    auto blockStart = rows.begin();
-    while (blockStart != rows.end()) {
+    m_dbCells.clear();
+    auto blockStart = m_rows.cbegin();
+    while (blockStart != m_rows.cend()) {
         auto blockEnd = blockStart;
-        for (int n = 0; n < RowsPerBlock && blockEnd != rows.end(); ++n)
+        for (int n = 0; n < RowsPerBlock && blockEnd != m_rows.cend(); ++n)
             ++blockEnd;
         const qsizetype firstRowPos = out.pos();
-        for (auto it = blockStart; it != blockEnd; ++it) {
-            const auto original = rowRecords.constFind(it->first);
-            out.record(rt::Row, rowBody(it->first, it->second,
-                                        original == rowRecords.constEnd() ? nullptr : &*original));
-        }
+        for (auto it = blockStart; it != blockEnd; ++it)
+            out.record(rt::Row, rowBody(it->first, it->second));
         // DBCELL: each row's first cell, the first counted from the second ROW record.
         ByteWriter offsets;
         qsizetype previous = firstRowPos + RowRecordSize;
         for (auto it = blockStart; it != blockEnd; ++it) {
             const qsizetype firstCell = out.pos();
             bool wrote = false;
-            for (const PlacedCell &pc : it->second)
-                wrote = writeCell(out, it->first, pc.column, *pc.cell, strings) || wrote;
+            for (const Placed &p : it->second)
+                wrote = writeCell(out, it->first, p.column, *p.cell, p.text) || wrote;
             if (wrote) {
                 offsets.u16(quint16(firstCell - previous));
                 previous = firstCell;
@@ -197,27 +187,27 @@ CellTable buildCellTable(const Sheet &sheet, StringTable &strings, const QHash<q
                 offsets.u16(0);
             }
         }
-        table.dbCellOffsets.append(out.pos());
+        m_dbCells.append(out.pos());
         out.record(rt::DbCell, ByteWriter().u32(quint32(out.pos() - firstRowPos)).bytes(offsets));
         blockStart = blockEnd;
     }
-    table.bytes = std::move(out.bytes());
-    return table;
 }
 
-QByteArray dimensionsBody(const CellTable &table)
+QByteArray CellTable::dimensionsBody() const
 {
     return ByteWriter()
-        .u32(table.firstCellRow).u32(table.endCellRow)
-        .u16(table.firstCellColumn).u16(table.endCellColumn).u16(0);
+        .u32(m_firstCellRow).u32(m_endCellRow)
+        .u16(m_firstCellColumn).u16(m_endCellColumn).u16(0);
 }
 
-QByteArray indexBody(const CellTable &table, qsizetype tableStart, qsizetype defColWidthPos)
+QByteArray CellTable::indexBody(qsizetype defColWidthPos) const
 {
     ByteWriter w;
-    w.u32(0).u32(table.firstRow).u32(table.endRow).u32(quint32(defColWidthPos));
-    for (qsizetype offset : table.dbCellOffsets)
-        w.u32(quint32(tableStart + offset));
+    const quint32 firstRow = m_rows.empty() ? 0 : m_rows.begin()->first;
+    const quint32 endRow = m_rows.empty() ? 0 : m_rows.rbegin()->first + 1;
+    w.u32(0).u32(firstRow).u32(endRow).u32(quint32(defColWidthPos));
+    for (int i = 0; i < blockCount(); ++i)
+        w.u32(quint32(m_dbCells.value(i)));
     return w;
 }
 

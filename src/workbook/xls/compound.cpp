@@ -79,7 +79,7 @@ void copyChildren(GsfInfile *from, GsfOutfile *to, bool atRoot)
 
 } // namespace
 
-QByteArray writeCompoundFile(const QByteArray &workbookStream, const QByteArray &original)
+QByteArray writeCompoundFile(QByteArray workbookStream, const QByteArray &original)
 {
     GPtr<GsfOutput> memory(gsf_output_memory_new());
     GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
@@ -91,6 +91,7 @@ QByteArray writeCompoundFile(const QByteArray &workbookStream, const QByteArray 
                                      reinterpret_cast<const guint8 *>(workbookStream.constData())))
         fail();
     closeOutput(stream.get());
+    workbookStream = QByteArray(); // the file holds it now; a large workbook needs the memory
 
     if (!original.isEmpty()) {
         GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(original.constData()),

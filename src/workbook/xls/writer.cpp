@@ -42,26 +42,26 @@ bool isWorksheet(const Record &boundSheet, const SheetSource &source)
 struct Part {
     QList<Record> records;
     const Sheet *sheet = nullptr; // set for a worksheet whose cells we rebuild
-    CellTable table;
+    std::optional<CellTable> table;
     qsizetype boundSheetPos = -1; // where the BOUNDSHEET body starts in the stream
 };
 
 // Walks a worksheet substream: its own records go back as they were, the cell table,
 // DIMENSIONS and INDEX are written anew. Embedded substreams (charts) are copied whole.
-void writeWorksheet(StreamWriter &out, const Part &part)
+void writeWorksheet(StreamWriter &out, Part &part)
 {
     int depth = 0;
     bool skippingContinues = false;
     bool tableWritten = false, dimensionsWritten = false;
-    qsizetype indexPos = -1, defColWidthPos = 0, tableStart = 0;
+    qsizetype indexPos = -1, defColWidthPos = 0;
+    CellTable &table = *part.table;
 
     const auto writeTable = [&] {
         if (!dimensionsWritten) {
-            out.record(rt::Dimensions, dimensionsBody(part.table));
+            out.record(rt::Dimensions, table.dimensionsBody());
             dimensionsWritten = true;
         }
-        tableStart = out.pos();
-        out.raw(part.table.bytes);
+        table.write(out);
         tableWritten = true;
     };
 
@@ -82,11 +82,11 @@ void writeWorksheet(StreamWriter &out, const Part &part)
         skippingContinues = false;
         if (r.type == rt::Index) {
             indexPos = out.pos() + 4;
-            out.record(rt::Index, indexBody(part.table, 0, 0)); // filled in below
+            out.record(rt::Index, table.indexBody(0)); // filled in below
             skippingContinues = true;
         } else if (r.type == rt::Dimensions) {
             if (!dimensionsWritten) {
-                out.record(rt::Dimensions, dimensionsBody(part.table));
+                out.record(rt::Dimensions, table.dimensionsBody());
                 dimensionsWritten = true;
             }
             if (!tableWritten)
@@ -109,7 +109,7 @@ void writeWorksheet(StreamWriter &out, const Part &part)
     if (!tableWritten)
         writeTable();
     if (indexPos >= 0) {
-        const QByteArray body = indexBody(part.table, tableStart, defColWidthPos);
+        const QByteArray body = table.indexBody(defColWidthPos);
         std::copy(body.begin(), body.end(), out.bytes().begin() + indexPos);
     }
 }
@@ -242,14 +242,15 @@ QByteArray writeStream(const Workbook &workbook, const Source &source)
     StringTable strings;
     for (Part &part : parts)
         if (part.sheet)
-            part.table = buildCellTable(*part.sheet, strings, rowRecordsOf(part.records));
+            part.table.emplace(*part.sheet, strings, rowRecordsOf(part.records));
 
     StreamWriter out;
     writeGlobals(out, source.globals, parts, addedBoundSheets, strings);
-    for (const Part &part : parts) {
+    for (Part &part : parts) {
         writeU32At(out.bytes(), part.boundSheetPos, quint32(out.pos()));
         if (part.sheet) {
             writeWorksheet(out, part);
+            part.table.reset();
         } else {
             for (const Record &r : part.records)
                 out.record(r);
