@@ -62,6 +62,17 @@ Workbook &Workbooks::open(const QString &fileName)
     return *m_active;
 }
 
+Workbook &Workbooks::add(std::unique_ptr<Workbook> workbook)
+{
+    if (workbook->path().isEmpty())
+        throw WorkbookError(QStringLiteral("Работната книга няма файл и не може да бъде отворена."));
+    if (find(workbook->name()))
+        throw WorkbookError(QStringLiteral("Работната книга „%1“ вече е отворена.").arg(workbook->name()));
+    m_open.push_back(std::move(workbook));
+    m_active = m_open.back().get();
+    return *m_active;
+}
+
 void Workbooks::activate(const QString &name)
 {
     m_active = &item(name);

@@ -15,6 +15,9 @@ class Workbooks {
 public:
     // Opens the file, or returns the workbook when that file is open already.
     Workbook &open(const QString &fileName);
+    // Takes a workbook made in memory (it needs its path set, so that it has a name) as
+    // open and active, as if it had been opened from that path.
+    Workbook &add(std::unique_ptr<Workbook> workbook);
     // Makes the workbook with this file name ("Baza.xls") the active one.
     void activate(const QString &name);
     Workbook &item(const QString &name) const;

@@ -1,0 +1,141 @@
+// The four picture slots of an object: showing, adding and deleting their files, and fitting
+// a picture into the picture frame.
+#include "appearance/pictureframe.h"
+#include "editor/cellvalues.h"
+#include "editor/editorwindow.h"
+#include "editor/failure.h"
+#include "editor/twips.h"
+#include "platform/dialogs.h"
+#include "workbook/picturefolder.h"
+
+namespace veltor {
+
+using namespace twips;
+
+namespace {
+const QString PictureFilter = QStringLiteral("JPEG Изображение|*.jpg|Всички файлове|*.*");
+}
+
+// The selected slot's picture name: its row label, "_", its column label. Without a selected
+// slot (the header view) the name keeps its previous value.
+void EditorWindow::takeSelectedPictureName()
+{
+    for (size_t k = 0; k < 4; ++k) {
+        if (m_slotOptions[k]->isChecked()) {
+            m_currentPictureName = m_slotRows[k]->text() + QLatin1Char('_') + m_slotColumns[k]->text();
+            break;
+        }
+    }
+}
+
+void EditorWindow::ImeNaSnimka()
+{
+    takeSelectedPictureName();
+    m_currentPicturePath = folderPath(m_currentPictureName + QStringLiteral(".jpg"));
+}
+
+void EditorWindow::OtvoriSnimka()
+{
+    ImeNaSnimka();
+    try {
+        Img->load(m_pictures->find(m_currentPictureName + QStringLiteral(".jpg")));
+        smali();
+    } catch (const std::exception &) {
+        // Usually the slot has no picture: an empty frame, and no picture path.
+        Img->clear();
+        m_currentPicturePath.clear();
+    }
+}
+
+void EditorWindow::slotButton_Click(int slot)
+{
+    m_options.select(m_slotOptions[size_t(slot - 1)]);
+    DobaviSnimka();
+}
+
+void EditorWindow::DobaviSnimka()
+{
+    // Without an object the slot has no file name; a picture chosen now would land in a
+    // file no object owns.
+    if (RO->text().isEmpty() || KO->text().isEmpty()) {
+        m_dialogs.message(QStringLiteral("Първо изберете или добавете обект, после сложете снимката му."),
+                          QStringLiteral("ИНФОРМАЦИЯ"), MessageButtons::Ok, MessageIcon::Information);
+        return;
+    }
+    m_dialog.cancelError = false;
+    const QString chosen = m_dialog.showOpen(QStringLiteral("Open"), PictureFilter);
+    if (chosen.isEmpty())
+        return;
+    m_chosenFile = chosen;
+    Zapis();
+}
+
+void EditorWindow::Zapis()
+{
+    takeSelectedPictureName();
+    m_targetPath = folderPath(m_currentPictureName + QStringLiteral(".JPG"));
+    // Byte for byte: the file is stored under the slot's name whatever it holds.
+    m_pictures->copyInto(m_chosenFile, m_currentPictureName + QStringLiteral(".JPG"));
+    skipOnFailure([this] {
+        Img->load(m_chosenFile);
+        smali();
+    });
+}
+
+void EditorWindow::smali()
+{
+    const QSize natural = Img->naturalSize();
+    if (natural.height() <= 0 || natural.width() <= 0)
+        throw EditorFailure(QStringLiteral("В рамката няма снимка."));
+    const double w = fromPixels(natural.width());
+    const double h = fromPixels(natural.height());
+    const double q = w / h;
+    if (q < 1 || w < m_frameWidth) {
+        // The frame keeps the height it has now, not the standard one.
+        setWidth(Img, twips::height(Img) * q);
+    } else {
+        setWidth(Img, m_frameWidth);
+        setHeight(Img, m_frameWidth / q);
+    }
+    setLeft(Img, fromPixels(width()) / 2 - twips::width(Img) / 2);
+}
+
+void EditorWindow::AdresClear()
+{
+    for (QLabel *l : {RO, KO, RS1, RS2, RS3, RS4, RI, KS1, KS2, KS3, KS4, KI})
+        l->clear();
+}
+
+void EditorWindow::Op_Click(int)
+{
+    OtvoriSnimka();
+}
+
+void EditorWindow::CommandButton2_Click()
+{
+    if (m_dialogs.message(QStringLiteral("Изтриване на посочената снимка ") + TextObekt->text(),
+                          QStringLiteral("ОПЕРАЦИЯ ИЗТРИВАНЕ"), MessageButtons::OkCancel, MessageIcon::None)
+        != MessageAnswer::Ok)
+        return;
+    QString names[4];
+    try {
+        for (size_t k = 0; k < 4; ++k)
+            names[k] = PictureFolder::pictureName(label(m_slotRows[k]), label(m_slotColumns[k]))
+                + QStringLiteral(".jpg");
+    } catch (const EditorFailure &) {
+        return; // no object selected: nothing to delete
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        OptionButton *op = m_slotOptions[k];
+        if (!op->isChecked())
+            continue;
+        if (!m_pictures->remove(names[k]))
+            return;
+        // Selecting the slot again shows it, now empty.
+        m_options.clear(op);
+        m_options.select(op);
+        return;
+    }
+}
+
+} // namespace veltor

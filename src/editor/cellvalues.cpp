@@ -1,0 +1,73 @@
+#include "editor/cellvalues.h"
+
+#include "editor/failure.h"
+
+#include <cmath>
+
+namespace veltor {
+
+namespace {
+[[noreturn]] void notANumber(const QString &text)
+{
+    throw EditorFailure(QStringLiteral("Стойността „%1“ не е число.").arg(text));
+}
+} // namespace
+
+double cellNumber(const Value &v)
+{
+    switch (v.type()) {
+    case Value::Type::Empty: return 0;
+    case Value::Type::Number:
+    case Value::Type::Logical: return v.type() == Value::Type::Logical ? (v.logicalValue() ? -1 : 0) : v.number();
+    case Value::Type::Text: {
+        const QString t = v.text().trimmed();
+        if (t.isEmpty() && v.text().isEmpty())
+            return 0;
+        bool ok = false;
+        double d = t.toDouble(&ok);
+        if (!ok) {
+            QString comma = t;
+            d = comma.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        }
+        if (!ok)
+            notANumber(v.text());
+        return d;
+    }
+    }
+    return 0;
+}
+
+int cellIntegerPart(const Value &v)
+{
+    return int(std::floor(cellNumber(v)));
+}
+
+long cellWholeNumber(const Value &v)
+{
+    return std::lround(cellNumber(v));
+}
+
+bool cellLogical(const Value &v)
+{
+    if (v.type() == Value::Type::Text) {
+        const QString t = v.text().trimmed();
+        if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return cellNumber(v) != 0;
+}
+
+int captionInteger(const QString &caption, const QString &labelName)
+{
+    bool ok = false;
+    const int n = caption.trimmed().toInt(&ok);
+    if (!ok && caption.trimmed().isEmpty())
+        throw EditorFailure(QStringLiteral("Няма избран тип или обект: етикетът %1 е празен.").arg(labelName));
+    if (!ok)
+        throw EditorFailure(QStringLiteral("Етикетът %1 не съдържа число: „%2“.").arg(labelName, caption));
+    return n;
+}
+
+} // namespace veltor

@@ -1,0 +1,140 @@
+#include "editor/controls.h"
+
+#include "editor/failure.h"
+
+namespace veltor {
+
+void TextBox::assign(const QString &text)
+{
+    if (text == QLineEdit::text())
+        return;
+    setText(text); // emits textChanged, never textEdited: the user signal stays quiet
+    if (onChange)
+        onChange();
+}
+
+MemoBox::MemoBox(QWidget *parent) : QPlainTextEdit(parent)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_assigning)
+            emit userChanged();
+    });
+}
+
+void MemoBox::assign(const QString &text)
+{
+    if (text == toPlainText())
+        return;
+    m_assigning = true;
+    setPlainText(text);
+    m_assigning = false;
+    if (onChange)
+        onChange();
+}
+
+ListBox::ListBox(QWidget *parent) : QListWidget(parent)
+{
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_programChange && row >= 0)
+            emit userClicked();
+    });
+}
+
+void ListBox::setListIndex(int index)
+{
+    if (index < 0 || index >= count())
+        throw EditorFailure(QStringLiteral("Списъкът няма ред %1.").arg(index + 1));
+    if (index == currentRow())
+        return;
+    m_programChange = true;
+    setCurrentRow(index);
+    m_programChange = false;
+    if (onClick)
+        onClick();
+}
+
+void ListBox::clearList()
+{
+    m_programChange = true;
+    clear();
+    m_programChange = false;
+}
+
+void ListBox::addEntry(const QString &text)
+{
+    m_programChange = true;
+    addItem(text);
+    m_programChange = false;
+}
+
+void ListBox::addEntries(const QStringList &texts)
+{
+    m_programChange = true;
+    addItems(texts);
+    m_programChange = false;
+}
+
+QString ListBox::entry(int index) const
+{
+    const QListWidgetItem *it = item(index);
+    return it ? it->text() : QString();
+}
+
+OptionButton::OptionButton(const QString &caption, QWidget *parent) : QRadioButton(caption, parent)
+{
+    setAutoExclusive(false);
+    // A click always leaves the option selected, as an option button does.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        setChecked(true);
+        emit userClicked();
+    });
+}
+
+void OptionGroup::add(OptionButton *b)
+{
+    m_buttons.append(b);
+}
+
+void OptionGroup::selectQuietly(OptionButton *b)
+{
+    for (OptionButton *o : std::as_const(m_buttons))
+        o->setChecked(o == b);
+}
+
+void OptionGroup::select(OptionButton *b)
+{
+    const bool was = b->isChecked();
+    selectQuietly(b);
+    if (!was && b->onClick)
+        b->onClick();
+}
+
+void OptionGroup::clear(OptionButton *b)
+{
+    b->setChecked(false);
+}
+
+void OptionGroup::clearAll()
+{
+    for (OptionButton *o : std::as_const(m_buttons))
+        o->setChecked(false);
+}
+
+OptionButton *OptionGroup::selected() const
+{
+    for (OptionButton *o : m_buttons)
+        if (o->isChecked())
+            return o;
+    return nullptr;
+}
+
+void CheckBox::setValue(bool checked)
+{
+    if (checked == isChecked())
+        return;
+    setChecked(checked);
+    if (onClick)
+        onClick();
+}
+
+} // namespace veltor

@@ -1,0 +1,483 @@
+#include "editor/editorwindow.h"
+
+#include "appearance/pictureframe.h"
+#include "editor/cellvalues.h"
+#include "editor/failure.h"
+#include "platform/dialogs.h"
+#include "workbook/application.h"
+#include "workbook/error.h"
+#include "workbook/picturefolder.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTimer>
+
+namespace veltor {
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// The pictures of the caption-less buttons, drawn here so that the program carries no files.
+QIcon drawnIcon(const std::function<void(QPainter &, const QRect &)> &draw)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, QRect(2, 2, 20, 20));
+    return QIcon(pm);
+}
+
+QIcon letterIcon()
+{
+    return drawnIcon([](QPainter &p, const QRect &r) {
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(18);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("A"));
+    });
+}
+
+QIcon colourIcon()
+{
+    return drawnIcon([](QPainter &p, const QRect &r) {
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+        for (int i = 0; i < 3; ++i)
+            p.fillRect(QRect(r.x() + i * r.width() / 3, r.y(), r.width() / 3 + 1, r.height()), colours[i]);
+        p.setPen(Qt::black);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    });
+}
+
+QIcon pageColourIcon()
+{
+    return drawnIcon([](QPainter &p, const QRect &r) {
+        p.setPen(Qt::black);
+        p.setBrush(QColor(255, 220, 120));
+        p.drawRect(r.adjusted(0, 2, -1, -3));
+        p.setBrush(QColor(80, 150, 230));
+        p.drawEllipse(r.center() + QPoint(1, 1), 5, 5);
+    });
+}
+
+void place(QWidget *w, int x, int y, int width, int height)
+{
+    w->setGeometry(x, y, width, height);
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(const Variant &variant, Dialogs &dialogs, const QString &siteFolder, QWidget *startWindow)
+    : QWidget(nullptr), m_variant(variant), m_dialogs(dialogs), m_dialog(dialogs), m_siteFolder(siteFolder),
+      m_startWindow(startWindow),
+      m_pictures(std::make_unique<PictureFolder>(siteFolder + QLatin1Char('/') + variant.pictureFolder))
+{
+    setObjectName(variant.isAdvertising() ? QStringLiteral("FormR") : QStringLiteral("FormP"));
+    setWindowTitle(variant.caption);
+    setMouseTracking(true);
+    buildControls();
+    wireHandlers();
+}
+
+EditorWindow::~EditorWindow() = default;
+
+void EditorWindow::buildControls()
+{
+    // Design positions for a 1024 x 768 window; podredi moves and sizes what depends on the
+    // window's size, the rest keeps these values.
+    resize(1024, 768);
+
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    };
+    auto graphical = [&](const char *name, const QIcon &icon, const QString &tip) {
+        auto *b = button(name, QString());
+        b->setIcon(icon);
+        b->setIconSize(QSize(22, 22));
+        b->setToolTip(tip);
+        return b;
+    };
+    auto text = [this](const char *name, QWidget *parent) {
+        auto *t = new TextBox(parent);
+        t->setObjectName(QLatin1String(name));
+        return t;
+    };
+    auto label = [](const char *name, const QString &caption, QWidget *parent) {
+        auto *l = new QLabel(caption, parent);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    QStyle *st = style();
+
+    // Top row: link picture, header-picture controls, the EXCEL button.
+    ImgZnaiko = new PictureFrame(this);
+    ImgZnaiko->setObjectName(QStringLiteral("ImgZnaiko"));
+    ImgZnaiko->setCursor(Qt::PointingHandCursor);
+    ImgZnaiko->setToolTip(S("Линк към друг сайт"));
+    place(ImgZnaiko, 10, 4, 184, 40);
+
+    OpZaglavna = new OptionButton(S("ЗАГЛАВНА СНИМКА"), this);
+    OpZaglavna->setObjectName(QStringLiteral("OpZaglavna"));
+    place(OpZaglavna, 330, 8, 160, 24);
+    CommandButton14 = graphical("CommandButton14", st->standardIcon(QStyle::SP_DialogOpenButton),
+                                S("Смяна на заглавната снимка"));
+    place(CommandButton14, 496, 4, 32, 32);
+    CheckBox1 = new CheckBox(S("ТЕКСТ ВЪРХУ СНИМКА"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    place(CheckBox1, 534, 8, 180, 24);
+    Check1 = new CheckBox(this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setToolTip(S("Текстът като широка колона под заглавието"));
+    place(Check1, 720, 10, 20, 20);
+    Check1->hide();
+    Command4 = button("Command4", QStringLiteral("EXCEL"));
+    place(Command4, 880, 6, 80, 28);
+
+    CommandButton16 = graphical("CommandButton16", letterIcon(), S("Шрифт"));
+    place(CommandButton16, 0, 0, 28, 28);
+    CommandButton16->hide();
+    CommandButton19 = graphical("CommandButton19", colourIcon(), S("Цвят на буквите"));
+    place(CommandButton19, 0, 0, 28, 28);
+    CommandButton19->hide();
+
+    TextZaglavie = text("TextZaglavie", this);
+    place(TextZaglavie, 205, 46, 614, 28);
+
+    // Picture-slot row.
+    const char *opNames[] = {"Op1", "Op2", "Op3", "Op4"};
+    const char *slotButtonNames[] = {"CommandButton10", "CommandButton11", "CommandButton12", "CommandButton13"};
+    QPushButton *slotButtons[4];
+    for (int i = 0; i < 4; ++i) {
+        auto *op = new OptionButton(S("СНИМКА-") + QString::number(i + 1), this);
+        op->setObjectName(QLatin1String(opNames[i]));
+        place(op, 205 + i * 170, 78, 92, 24);
+        m_slotOptions[size_t(i)] = op;
+        slotButtons[i] = graphical(slotButtonNames[i], st->standardIcon(QStyle::SP_DialogOpenButton),
+                                   S("Слагане на снимка в СНИМКА-") + QString::number(i + 1));
+        place(slotButtons[i], 297 + i * 170, 78, 26, 24);
+    }
+    Op1 = m_slotOptions[0];
+    Op2 = m_slotOptions[1];
+    Op3 = m_slotOptions[2];
+    Op4 = m_slotOptions[3];
+    for (OptionButton *op : m_slotOptions)
+        m_options.add(op);
+    m_options.add(OpZaglavna);
+    CommandButton10 = slotButtons[0];
+    CommandButton11 = slotButtons[1];
+    CommandButton12 = slotButtons[2];
+    CommandButton13 = slotButtons[3];
+
+    Img = new PictureFrame(this);
+    Img->setObjectName(QStringLiteral("Img"));
+    Img->setMouseTracking(true);
+    place(Img, 220, 106, 584, 438);
+
+    // Left band: objects.
+    Label8 = label("Label8", S("ОБЕКТИ"), this);
+    place(Label8, 10, 88, 184, 18);
+    ListObekt = new ListBox(this);
+    ListObekt->setObjectName(QStringLiteral("ListObekt"));
+    place(ListObekt, 10, 106, 184, 438);
+    TextObekt = text("TextObekt", this);
+    place(TextObekt, 10, 544, 184, 24);
+    DobaviObekt = button("DobaviObekt", S("ДОБАВЯ ОБЕКТ"));
+    place(DobaviObekt, 10, 568, 184, 28);
+    IztriiObekt = button("IztriiObekt", S("ИЗТРИВА ОБЕКТ"));
+    place(IztriiObekt, 10, 596, 184, 28);
+    CommandButton2 = button("CommandButton2", S("ИЗТРИВА СНИМКА"));
+    place(CommandButton2, 10, 624, 184, 28);
+    CommandButton17 = graphical("CommandButton17", pageColourIcon(), S("Цвят на фона на страницата"));
+    place(CommandButton17, 10, 658, 32, 32);
+    Command1 = graphical("Command1", st->standardIcon(QStyle::SP_DialogSaveButton), S("Запис на работната книга"));
+    place(Command1, 44, 658, 32, 32);
+    CommandButton18 = graphical("CommandButton18", st->standardIcon(QStyle::SP_ArrowBack),
+                                S("Връщане към редактирането"));
+    place(CommandButton18, 78, 658, 32, 32);
+    CommandButton18->hide();
+
+    // Middle band: texts.
+    Text = new MemoBox(this);
+    Text->setObjectName(QStringLiteral("Text"));
+    place(Text, 205, 544, 614, 110);
+    Text2 = new MemoBox(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    place(Text2, 524, 128, 276, 394);
+    Text2->hide();
+
+    // Right band: types.
+    Label9 = label("Label9", S("ТИПОВЕ ОБЕКТИ"), this);
+    place(Label9, 829, 88, 184, 18);
+    ListTip = new ListBox(this);
+    ListTip->setObjectName(QStringLiteral("ListTip"));
+    place(ListTip, 829, 106, 184, 438);
+    TextTip = text("TextTip", this);
+    place(TextTip, 829, 544, 184, 24);
+    DobaviTip = button("DobaviTip", S("ДОБАВЯ ТИП"));
+    place(DobaviTip, 829, 568, 184, 28);
+    IZTRIITIP = button("IZTRIITIP", S("ИЗТРИВА ТИП"));
+    place(IZTRIITIP, 829, 596, 184, 28);
+    CommandButton4 = button("CommandButton4", S("ПЪТ ДО СЪРВАР"));
+    place(CommandButton4, 829, 624, 184, 28);
+    CommandButton3 = button("CommandButton3", S("СЪЗДАВА HTML"));
+    place(CommandButton3, 829, 658, 184, 32);
+
+    // The object's link: server folder and file name, with examples.
+    Frame3 = new QGroupBox(this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    {
+        auto *g = new QGridLayout(Frame3);
+        g->setContentsMargins(8, 4, 8, 4);
+        g->setVerticalSpacing(2);
+        Label11 = label("Label11", S("Път до папката на СЪРВЪРА, където е разположен съответния файл :"), Frame3);
+        PutSarvar = text("PutSarvar", Frame3);
+        TextBox2 = text("TextBox2", Frame3);
+        TextBox2->setText(QStringLiteral("http://www.example.com/stoki/"));
+        TextBox2->setReadOnly(true);
+        Label12 = label("Label12", S("Име на самия файл :"), Frame3);
+        ImeFile = text("ImeFile", Frame3);
+        TextBox3 = text("TextBox3", Frame3);
+        TextBox3->setText(QStringLiteral("stoka1.html"));
+        TextBox3->setReadOnly(true);
+        g->addWidget(Label11, 0, 0, 1, 2);
+        g->addWidget(PutSarvar, 1, 0);
+        g->addWidget(TextBox2, 1, 1);
+        g->addWidget(Label12, 2, 0, 1, 2);
+        g->addWidget(ImeFile, 3, 0);
+        g->addWidget(TextBox3, 3, 1);
+        g->setColumnStretch(0, 3);
+        g->setColumnStretch(1, 2);
+    }
+    place(Frame3, 202, 654, 620, 104);
+
+    // Link to another site.
+    Frame1 = new QGroupBox(S("НАСТРОЙКА НА ЛИНКА КЪМ ДРУГ САЙТ"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setAutoFillBackground(true);
+    {
+        auto *g = new QGridLayout(Frame1);
+        Command2 = new QPushButton(QStringLiteral("X"), Frame1);
+        Command2->setObjectName(QStringLiteral("Command2"));
+        Command2->setFixedSize(26, 24);
+        Label3 = label("Label3", S("Линк към друг сайт:"), Frame1);
+        TextBox4 = text("TextBox4", Frame1);
+        Label4 = label("Label4", S("Текст при посочване с мишката:"), Frame1);
+        TextBox5 = text("TextBox5", Frame1);
+        Command3 = new QPushButton(S("Картинка за линка към друг сайт"), Frame1);
+        Command3->setObjectName(QStringLiteral("Command3"));
+        CommandButton9 = new QPushButton(S("ОК"), Frame1);
+        CommandButton9->setObjectName(QStringLiteral("CommandButton9"));
+        g->addWidget(Label3, 0, 0);
+        g->addWidget(Command2, 0, 1, Qt::AlignRight);
+        g->addWidget(TextBox4, 1, 0, 1, 2);
+        g->addWidget(Label4, 2, 0, 1, 2);
+        g->addWidget(TextBox5, 3, 0, 1, 2);
+        g->addWidget(Command3, 4, 0);
+        g->addWidget(CommandButton9, 4, 1);
+    }
+    place(Frame1, 282, 120, 460, 200);
+    Frame1->hide();
+
+    // Server path of the picture folder.
+    Frame2 = new QGroupBox(m_variant.serverFrameCaption, this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setAutoFillBackground(true);
+    {
+        auto *g = new QGridLayout(Frame2);
+        Label2 = label("Label2", m_variant.serverFrameLabel2, Frame2);
+        Label2->setWordWrap(true);
+        Label1 = label("Label1", m_variant.serverFrameLabel1, Frame2);
+        Label1->setWordWrap(true);
+        TextBox1 = text("TextBox1", Frame2);
+        TextBox1->setText(S("ПРИМЕР: http://www.example.com/papka/"));
+        TextBox1->setReadOnly(true);
+        TextPUT = text("TextPUT", Frame2);
+        CommandButton5 = new QPushButton(S("ОК"), Frame2);
+        CommandButton5->setObjectName(QStringLiteral("CommandButton5"));
+        CommandButton6 = new QPushButton(S("ОТКАЗ"), Frame2);
+        CommandButton6->setObjectName(QStringLiteral("CommandButton6"));
+        g->addWidget(Label2, 0, 0, 1, 2);
+        g->addWidget(Label1, 1, 0, 1, 2);
+        g->addWidget(TextBox1, 2, 0, 1, 2);
+        g->addWidget(TextPUT, 3, 0, 1, 2);
+        g->addWidget(CommandButton5, 4, 0);
+        g->addWidget(CommandButton6, 4, 1);
+    }
+    place(Frame2, 232, 120, 560, 220);
+    Frame2->hide();
+
+    // Coordinate labels: the current type, object and slot, as decimal captions.
+    QLabel **coordinates[] = {&KT, &RT, &KO, &RO, &KS1, &KS2, &KS3, &KS4, &RS1, &RS2, &RS3, &RS4, &KI, &RI};
+    const char *coordinateNames[] = {"KT", "RT", "KO", "RO", "KS1", "KS2", "KS3", "KS4",
+                                     "RS1", "RS2", "RS3", "RS4", "KI", "RI"};
+    for (int i = 0; i < 14; ++i) {
+        *coordinates[i] = label(coordinateNames[i], QString(), this);
+        (*coordinates[i])->hide();
+    }
+    m_slotRows = {RS1, RS2, RS3, RS4};
+    m_slotColumns = {KS1, KS2, KS3, KS4};
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(300);
+
+    Frame1->raise();
+    Frame2->raise();
+}
+
+void EditorWindow::wireHandlers()
+{
+    auto userSignal = [this](auto *sender, auto signal, std::function<void()> handler) {
+        connect(sender, signal, this, [this, handler] { guarded(handler); });
+    };
+
+    ListTip->onClick = [this] { ListTip_Click(); };
+    userSignal(ListTip, &ListBox::userClicked, ListTip->onClick);
+    TextTip->onChange = [this] { TextTip_Change(); };
+    userSignal(TextTip, &QLineEdit::textEdited, TextTip->onChange);
+    userSignal(DobaviTip, &QPushButton::clicked, [this] { DobaviTip_Click(); });
+    userSignal(Timer1, &QTimer::timeout, [this] { Timer1_Timer(); });
+
+    ListObekt->onClick = [this] { ListObekt_Click(); };
+    userSignal(ListObekt, &ListBox::userClicked, ListObekt->onClick);
+    TextObekt->onChange = [this] { TextObekt_Change(); };
+    userSignal(TextObekt, &QLineEdit::textEdited, TextObekt->onChange);
+    userSignal(DobaviObekt, &QPushButton::clicked, [this] { DobaviObekt_Click(); });
+
+    for (int i = 0; i < 4; ++i) {
+        OptionButton *op = m_slotOptions[size_t(i)];
+        op->onClick = [this, i] { Op_Click(i + 1); };
+        connect(op, &OptionButton::userClicked, this, [this, op] {
+            m_options.selectQuietly(op);
+            guarded(op->onClick);
+        });
+    }
+    userSignal(CommandButton10, &QPushButton::clicked, [this] { slotButton_Click(1); });
+    userSignal(CommandButton11, &QPushButton::clicked, [this] { slotButton_Click(2); });
+    userSignal(CommandButton12, &QPushButton::clicked, [this] { slotButton_Click(3); });
+    userSignal(CommandButton13, &QPushButton::clicked, [this] { slotButton_Click(4); });
+    userSignal(CommandButton2, &QPushButton::clicked, [this] { CommandButton2_Click(); });
+    // The header view comes with the header-picture commands; until then the option only
+    // keeps the group exclusive.
+    connect(OpZaglavna, &OptionButton::userClicked, this, [this] { m_options.selectQuietly(OpZaglavna); });
+
+    CheckBox1->onClick = [this] { CheckBox1_Click(); };
+    userSignal(CheckBox1, &QCheckBox::clicked, CheckBox1->onClick);
+    Check1->onClick = [this] { Check1_Click(); };
+    userSignal(Check1, &QCheckBox::clicked, Check1->onClick);
+
+    TextTip->installEventFilter(this);
+    TextObekt->installEventFilter(this);
+    ListTip->viewport()->installEventFilter(this);
+    ListObekt->viewport()->installEventFilter(this);
+    CommandButton16->installEventFilter(this);
+    CommandButton19->installEventFilter(this);
+    Img->installEventFilter(this);
+}
+
+void EditorWindow::guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const DialogCancelled &) {
+        // A dialog cancelled with the cancellation setting on ends the command quietly.
+    } catch (const WorkbookError &e) {
+        showFailure(e.description());
+    } catch (const EditorFailure &e) {
+        showFailure(e.description());
+    } catch (const std::exception &e) {
+        showFailure(QString::fromUtf8(e.what()));
+    }
+}
+
+void EditorWindow::showFailure(const QString &description)
+{
+    m_dialogs.message(description + S("\n\nДействието не е довършено. Редакторът остава отворен и "
+                                      "всичко въведено дотук е запазено в работната книга."),
+                      S("ГРЕШКА"), MessageButtons::Ok, MessageIcon::Critical);
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if (watched == TextTip) {
+        if (t == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                guarded([this] { TextTip_Enter(); });
+        } else if (t == QEvent::KeyRelease) {
+            guarded([this] { TextTip_KeyUp(); });
+        }
+    } else if (watched == TextObekt) {
+        if (t == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            guarded([this, key] { TextObekt_KeyDown(key); });
+        } else if (t == QEvent::MouseButtonPress) {
+            TextObekt_MouseDown();
+        } else if (t == QEvent::MouseButtonRelease) {
+            guarded([this] { TextObekt_MouseUp(); });
+        } else if (t == QEvent::FocusOut) {
+            guarded([this] { TextObekt_LostFocus(); });
+        }
+    } else if (watched == ListTip->viewport()) {
+        if (t == QEvent::MouseButtonPress)
+            ListTip_MouseDown();
+        else if (t == QEvent::MouseButtonRelease)
+            guarded([this] { ListTip_MouseUp(); });
+    } else if (watched == ListObekt->viewport()) {
+        if (t == QEvent::MouseButtonRelease)
+            guarded([this] { ListObekt_MouseUp(); });
+        else if (t == QEvent::MouseButtonDblClick)
+            guarded([this] { ListObekt_DblClick(); });
+    } else if (watched == CommandButton16 || watched == CommandButton19) {
+        if (t == QEvent::Enter || t == QEvent::MouseMove)
+            m_overFormatButtons = 1;
+    } else if (watched == Img) {
+        if (t == QEvent::MouseMove)
+            m_overFormatButtons = 0;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    m_overFormatButtons = 0;
+    QWidget::mouseMoveEvent(event);
+}
+
+void EditorWindow::closeEvent(QCloseEvent *event)
+{
+    Timer1->stop();
+    // Closing saves whatever happened and never stops on a failure.
+    skipOnFailure([this] {
+        if (m_workbook)
+            m_workbook->save();
+    });
+    if (m_startWindow)
+        m_startWindow->show();
+    event->accept();
+}
+
+int EditorWindow::label(const QLabel *l) const
+{
+    return captionInteger(l->text(), l->objectName());
+}
+
+QString EditorWindow::folderPath(const QString &fileName) const
+{
+    return m_pictures->path() + QLatin1Char('/') + fileName;
+}
+
+} // namespace veltor

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "editor/controls.h"
+#include "platform/commondialog.h"
+#include "variants/variant.h"
+#include "workbook/catalogue.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QGroupBox;
+class QTimer;
+
+namespace veltor {
+
+class Application;
+class Workbook;
+class Sheet;
+class PictureFolder;
+class PictureFrame;
+class Dialogs;
+
+// One editor window, built from a variant record: FormP (catalogue site) and FormR
+// (advertising site) are this class. Every control carries its name as objectName.
+// Procedures keep their names (podredi, OBNOVI, zapalniTip, ...) so the code can be read
+// against the behaviour it implements.
+class EditorWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `siteFolder` holds Baza.xls and the picture folder; `startWindow` is hidden while the
+    // editor loads and shown again when it closes.
+    EditorWindow(const Variant &variant, Dialogs &dialogs, const QString &siteFolder,
+                 QWidget *startWindow = nullptr);
+    ~EditorWindow() override;
+
+    const Variant &variant() const { return m_variant; }
+
+    // Loading. Steps 1 to 10 throw when the workbook cannot be reached (the caller reports
+    // it and closes the window); every later step is skipped on failure.
+    void Form_Load();
+    // Loading with the window sized to `size` instead of the screen (tests, screenshots).
+    void loadWithSize(const QSize &size);
+
+    void OBNOVI();
+    void zapalniTip();
+    void Timer1_Timer();
+    void podredi();
+    void UnPrevu();
+
+    // Object pictures.
+    void ImeNaSnimka();
+    void OtvoriSnimka();
+    void DobaviSnimka();
+    void Zapis();
+    void smali();
+    void AdresClear();
+
+    // Values kept by podredi, in twips.
+    double middleWidth() const { return m_middleWidth; }
+    double middleLeft() const { return m_middleLeft; }
+    double standardFrameHeight() const { return m_frameHeight; }
+    double standardFrameWidth() const { return m_frameWidth; }
+
+    const QString &currentPicturePath() const { return m_currentPicturePath; }
+    int columnMapAt(int position) const { return m_columnMap.column(position); }
+    CommonDialog &commonDialog() { return m_dialog; }
+
+    enum class TextTarget { None, FrontPage, Type, Object };
+    TextTarget textTarget() const { return m_textTarget; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void buildControls();
+    void wireHandlers();
+    // Runs a handler started by the user; a failure it does not catch is shown and the
+    // editor stays open with everything written so far.
+    void guarded(const std::function<void()> &handler);
+    void showFailure(const QString &description);
+
+    // Loading steps.
+    void connectWorkbook();
+    void fillTypeList();
+    void applyStyleRow(QWidget *control, const settings::StyleRow &row);
+    void placeText2ByA24();
+    void placeDesignRows();
+
+    // Type list.
+    void ListTip_Click();
+    void TextTip_Change();
+    void TextTip_KeyUp();
+    void TextTip_Enter();
+    void DobaviTip_Click();
+    void ListTip_MouseDown();
+    void ListTip_MouseUp();
+    void showPlaceholder();
+
+    // Object list.
+    void ListObekt_Click();
+    void ListObekt_DblClick();
+    void ListObekt_MouseUp();
+    void TextObekt_Change();
+    void TextObekt_KeyDown(int key);
+    void TextObekt_MouseDown();
+    void TextObekt_MouseUp();
+    void TextObekt_LostFocus();
+    void DobaviObekt_Click();
+    void listObjectsOf(int column);
+    void widenTextObekt();
+
+    // Picture slots.
+    void takeSelectedPictureName();
+    void Op_Click(int slot);
+    void slotButton_Click(int slot);
+    void CommandButton2_Click();
+
+    // Picture text box and its placement.
+    void CheckBox1_Click();
+    void Check1_Click();
+    void placeText2(bool underTitle);
+
+    int label(const QLabel *l) const;
+    void setLabel(QLabel *l, int value) { l->setText(QString::number(value)); }
+    QString folderPath(const QString &fileName) const;
+
+public:
+    // Controls, named as the window names them.
+    ListBox *ListTip, *ListObekt;
+    TextBox *TextTip, *TextObekt, *TextZaglavie, *TextBox1, *TextBox2, *TextBox3, *TextBox4, *TextBox5,
+        *PutSarvar, *ImeFile, *TextPUT;
+    MemoBox *Text, *Text2;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label8, *Label9, *Label11, *Label12;
+    QLabel *KT, *RT, *KO, *RO, *KS1, *KS2, *KS3, *KS4, *RS1, *RS2, *RS3, *RS4, *KI, *RI;
+    PictureFrame *Img, *ImgZnaiko;
+    OptionButton *Op1, *Op2, *Op3, *Op4, *OpZaglavna;
+    CheckBox *CheckBox1, *Check1;
+    QPushButton *DobaviTip, *IZTRIITIP, *DobaviObekt, *IztriiObekt, *CommandButton2, *CommandButton3,
+        *CommandButton4, *CommandButton5, *CommandButton6, *CommandButton9, *CommandButton10, *CommandButton11,
+        *CommandButton12, *CommandButton13, *CommandButton14, *CommandButton16, *CommandButton17,
+        *CommandButton18, *CommandButton19, *Command1, *Command2, *Command3, *Command4;
+    QGroupBox *Frame1, *Frame2, *Frame3;
+    QTimer *Timer1;
+
+private:
+    const Variant &m_variant;
+    Dialogs &m_dialogs;
+    CommonDialog m_dialog;
+    QString m_siteFolder;
+    QPointer<QWidget> m_startWindow;
+    std::unique_ptr<PictureFolder> m_pictures;
+    OptionGroup m_options;
+    std::array<OptionButton *, 4> m_slotOptions{};
+    std::array<QLabel *, 4> m_slotRows{}, m_slotColumns{};
+
+    std::shared_ptr<Application> m_excel;
+    Workbook *m_workbook = nullptr;
+    Sheet *m_catalogue = nullptr;
+    Sheet *m_settings = nullptr;
+    Sheet *m_otherSettings = nullptr;
+
+    catalogue::ColumnMap m_columnMap;
+    int m_currentTypeColumn = 0;
+    TextTarget m_textTarget = TextTarget::None;
+    int m_loading = 0;
+    int m_newType = 0;
+    int m_typeAdded = 0;
+    int m_skipLoading = 0;
+    int m_overFormatButtons = 0;
+    int m_formatTarget = 0;
+    int m_typePosition = 0;
+    QSize m_sizeOverride;
+
+    double m_middleWidth = 0, m_middleLeft = 0, m_frameHeight = 0, m_frameWidth = 0;
+
+    QString m_currentPictureName, m_currentPicturePath, m_targetPath, m_chosenFile;
+};
+
+} // namespace veltor

@@ -1,0 +1,120 @@
+// The proportional layout of the editor window, computed in twips from the window's size.
+#include "appearance/pictureframe.h"
+#include "editor/editorwindow.h"
+#include "editor/twips.h"
+
+#include <QGroupBox>
+
+namespace veltor {
+
+using namespace twips;
+
+void EditorWindow::podredi()
+{
+    constexpr double Gap = 20;      // between neighbouring buttons of one row
+    constexpr double SlotGap = 750; // between a slot's button and the next slot's option
+
+    // 1
+    const double H = fromPixels(height());
+    const double W = fromPixels(width());
+    const double w = 0.18 * W;
+    setWidth(ListObekt, w);
+    setWidth(CommandButton3, w);
+    // 2
+    setHeight(Img, 0.57 * H);
+    setWidth(Img, twips::height(Img) * 4 / 3);
+    // 3
+    m_middleWidth = 0.6 * W;
+    const double m = 0.01 * W;
+    // 4
+    for (QWidget *c : {static_cast<QWidget *>(TextObekt), static_cast<QWidget *>(DobaviObekt),
+                       static_cast<QWidget *>(IztriiObekt), static_cast<QWidget *>(CommandButton2),
+                       static_cast<QWidget *>(ListObekt), static_cast<QWidget *>(ImgZnaiko),
+                       static_cast<QWidget *>(CommandButton17)})
+        setLeft(c, m);
+    // 5
+    setLeft(Command1, right(CommandButton17) + Gap);
+    setLeft(CommandButton18, right(Command1) + Gap);
+    // 6
+    for (QWidget *c : {static_cast<QWidget *>(TextObekt), static_cast<QWidget *>(DobaviObekt),
+                       static_cast<QWidget *>(IztriiObekt), static_cast<QWidget *>(CommandButton2)})
+        setWidth(c, w);
+    // 7
+    m_middleLeft = m + w + 0.01 * W;
+    setLeft(Img, m_middleLeft);
+    setLeft(Text, m_middleLeft);
+    setLeft(Op1, m_middleLeft);
+    // 8
+    setLeft(CommandButton10, right(Op1));
+    setLeft(Op2, right(CommandButton10) + SlotGap);
+    setLeft(CommandButton11, right(Op2));
+    setLeft(Op3, right(CommandButton11) + SlotGap);
+    setLeft(CommandButton12, right(Op3));
+    setLeft(Op4, right(CommandButton12) + SlotGap);
+    setLeft(CommandButton13, right(Op4));
+    // 9
+    setWidth(Text, m_middleWidth);
+    // 10
+    const double x2 = m_middleLeft + m_middleWidth + 0.01 * W;
+    for (QWidget *c : {static_cast<QWidget *>(Label9), static_cast<QWidget *>(ListTip),
+                       static_cast<QWidget *>(TextTip), static_cast<QWidget *>(DobaviTip),
+                       static_cast<QWidget *>(IZTRIITIP), static_cast<QWidget *>(CommandButton3),
+                       static_cast<QWidget *>(CommandButton4)}) {
+        setLeft(c, x2);
+        setWidth(c, w);
+    }
+    // 11
+    setLeft(CommandButton14, W / 2 - twips::width(CommandButton14) / 2);
+    setLeft(OpZaglavna, left(CommandButton14) - twips::width(OpZaglavna) - Gap);
+    setLeft(CheckBox1, right(CommandButton14) + Gap);
+    // 12
+    setWidth(TextZaglavie, 0.6 * W);
+    setLeft(TextZaglavie, m_middleLeft);
+    // 13: the advertising editor keeps a gap under the picture
+    const double under = bottom(Img) + (m_variant.isAdvertising() ? 0.03 * H : 0);
+    setTop(TextObekt, under);
+    setTop(TextTip, top(TextObekt));
+    setTop(DobaviObekt, bottom(TextObekt));
+    setTop(DobaviTip, top(DobaviObekt));
+    setTop(IztriiObekt, bottom(DobaviObekt));
+    setTop(IZTRIITIP, top(IztriiObekt));
+    setTop(CommandButton2, bottom(IztriiObekt));
+    setTop(CommandButton4, top(CommandButton2));
+    // 14
+    setTop(Text, m_variant.isAdvertising() ? top(TextObekt) : bottom(Img));
+    setTop(Frame3, bottom(Text));
+    setLeft(Frame3, W / 2 - twips::width(Frame3) / 2);
+    // 15
+    setHeight(ListObekt, twips::height(Img));
+    setHeight(ListTip, twips::height(Img));
+    // 16
+    setLeft(Frame2, W / 2 - twips::width(Frame2) / 2);
+    setLeft(Frame1, W / 2 - twips::width(Frame1) / 2);
+    // 17
+    setLeft(Img, W / 2 - twips::width(Img) / 2);
+    m_frameHeight = twips::height(Img);
+    m_frameWidth = twips::width(Img);
+    // 18
+    setLeft(Label8, left(ListObekt));
+    setTop(Label8, top(ListObekt) - twips::height(Label8));
+    setTop(Label9, top(ListTip) - twips::height(Label9));
+    // 19
+    setWidth(ImgZnaiko, twips::width(ListObekt));
+    // 20
+    setLeft(Command4, left(CommandButton3) + twips::width(CommandButton3) / 2 - twips::width(Command4) / 2);
+}
+
+// Controls whose design place depends on what podredi moved: the bottom rows follow the
+// button stacks under the picture, the placement check box follows the header row.
+void EditorWindow::placeDesignRows()
+{
+    constexpr double RowGap = 90; // 6 px
+    const double row = bottom(CommandButton2) + RowGap;
+    setTop(CommandButton17, row);
+    setTop(Command1, row);
+    setTop(CommandButton18, row);
+    setTop(CommandButton3, bottom(CommandButton4) + RowGap);
+    setLeft(Check1, right(CheckBox1) + 20);
+}
+
+} // namespace veltor

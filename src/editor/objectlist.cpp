@@ -1,0 +1,189 @@
+// The object list and the object name box: selecting an object, storing its name and
+// rebuilding its link markup line, and adding objects.
+#include "appearance/pictureframe.h"
+#include "editor/editorwindow.h"
+#include "editor/failure.h"
+#include "editor/twips.h"
+#include "generator/composition.h"
+#include "platform/dialogs.h"
+#include "workbook/picturefolder.h"
+#include "workbook/sheet.h"
+
+#include <QKeyEvent>
+
+namespace veltor {
+
+using namespace twips;
+
+void EditorWindow::ListObekt_Click()
+{
+    m_options.select(Op1);
+    setLabel(RO, ListObekt->listIndex() + catalogue::FirstObjectRow);
+    setLabel(KO, m_currentTypeColumn);
+    for (QLabel *l : {RS1, RS2, RS3, RS4, RI})
+        l->setText(RO->text());
+    for (size_t k = 0; k < 4; ++k)
+        setLabel(m_slotColumns[k], m_currentTypeColumn + int(k) + 1);
+    setLabel(KI, m_currentTypeColumn + catalogue::MainText);
+    if (m_skipLoading == 1)
+        return;
+    OtvoriSnimka();
+    const QString name = ListObekt->currentItem() ? ListObekt->currentItem()->text() : QString();
+    if (m_variant.setsNameTwice) // so that the line is rebuilt even when the name is unchanged
+        TextObekt->assign(name + QLatin1Char(' '));
+    TextObekt->assign(name);
+    Text2->assign(m_catalogue->text(label(RI), label(KI) - 1));
+    if (m_loading == 0 && m_currentPicturePath.isEmpty()) {
+        // The object has no first picture: it gets a copy of the placeholder.
+        skipOnFailure([this] {
+            m_chosenFile = folderPath(QStringLiteral("P.jpg"));
+            m_options.select(Op1);
+            m_currentPictureName = RS1->text() + QLatin1Char('_') + KS1->text();
+            m_targetPath = folderPath(m_currentPictureName + QStringLiteral(".JPG"));
+            const QString placeholder = m_pictures->find(QStringLiteral("P.jpg"));
+            m_pictures->copyInto(placeholder, m_currentPictureName + QStringLiteral(".JPG"));
+            Img->load(placeholder);
+            smali();
+        });
+    }
+}
+
+void EditorWindow::TextObekt_Change()
+{
+    if (m_newType == 1)
+        return;
+    if (KO->text().isEmpty()) {
+        // The first object of a type that has none goes into row 3.
+        KO->setText(KT->text());
+        for (QLabel *l : {RO, RS1, RS2, RS3, RS4, RI})
+            setLabel(l, catalogue::FirstObjectRow);
+        const int c = label(KT);
+        for (size_t k = 0; k < 4; ++k)
+            setLabel(m_slotColumns[k], c + int(k) + 1);
+        setLabel(KI, c + catalogue::MainText);
+    }
+    const int row = label(RO);
+    const int column = label(KO);
+    m_catalogue->setValue(row, column, Value(TextObekt->text()));
+
+    // The picture references come from the slot labels, which may still name the object
+    // selected before (a new object's first line); a failure leaves them empty.
+    SlotReferences pictures;
+    skipOnFailure([&] {
+        const int r = label(RS1);
+        const int c = label(KS1) - 1;
+        const auto has = [&](size_t k) {
+            return m_pictures->exists(PictureFolder::pictureName(label(m_slotRows[k]), label(m_slotColumns[k]))
+                                      + QStringLiteral(".JPG"));
+        };
+        pictures = slotReferences(m_variant, r, c, has(1), has(2), has(3));
+    });
+    if (m_variant.hasObjectLinks) {
+        skipOnFailure([&] {
+            PutSarvar->assign(m_catalogue->text(row, column + catalogue::LinkServerPath));
+            ImeFile->assign(m_catalogue->text(row, column + catalogue::LinkFileName));
+        });
+    }
+    ObjectFields object;
+    object.row = row;
+    object.column = column;
+    object.name = m_catalogue->text(row, column);
+    object.linkServerPath = PutSarvar->text();
+    object.linkFileName = ImeFile->text();
+    object.mainText = m_catalogue->text(label(RI), label(KI));
+    object.pictureText = m_catalogue->text(label(RI), label(KI) - 1);
+    m_catalogue->setValue(row, column + catalogue::LinkLine, Value(objectLinkLine(m_variant, object, pictures)));
+
+    const int index = row - catalogue::FirstObjectRow;
+    if (index < ListObekt->count())
+        ListObekt->item(index)->setText(TextObekt->text());
+    else if (index == ListObekt->count())
+        ListObekt->addEntry(TextObekt->text());
+    ListObekt->setListIndex(index);
+}
+
+void EditorWindow::DobaviObekt_Click()
+{
+    skipOnFailure([this] { listObjectsOf(label(KO)); });
+    if (ListObekt->count() >= catalogue::MaxObjects) {
+        m_dialogs.message(QStringLiteral("Типът „%1“ вече има %2 обекта, колкото побира таблицата. "
+                                         "Нов обект не може да бъде добавен.")
+                              .arg(TextTip->text())
+                              .arg(catalogue::MaxObjects),
+                          QStringLiteral("ОПЕРАЦИЯ ДОБАВЯНЕ БЛОКИРАНА!"), MessageButtons::Ok, MessageIcon::Critical);
+        // The refill dropped the selection; the object selected before stays current.
+        skipOnFailure([this] {
+            const QSignalBlocker quiet(ListObekt);
+            ListObekt->setCurrentRow(label(RO) - catalogue::FirstObjectRow);
+        });
+        return;
+    }
+    setLabel(RO, ListObekt->count() + catalogue::FirstObjectRow);
+    TextObekt->assign(QString());
+    TextObekt->setFocus();
+}
+
+void EditorWindow::widenTextObekt()
+{
+    setWidth(TextObekt, right(Text) - left(TextObekt));
+}
+
+void EditorWindow::TextObekt_KeyDown(int key)
+{
+    widenTextObekt();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter finishes the object and starts the next one; failures end it quietly.
+        skipOnFailure([this] {
+            listObjectsOf(label(KO));
+            DobaviObekt_Click();
+        });
+    }
+}
+
+void EditorWindow::TextObekt_MouseDown()
+{
+    m_newType = 0;
+}
+
+void EditorWindow::TextObekt_MouseUp()
+{
+    TextObekt->setReadOnly(false);
+    widenTextObekt();
+    CommandButton16->show();
+    setTop(CommandButton16, top(Text) - twips::height(CommandButton16));
+    setLeft(CommandButton16, right(Text) - twips::width(CommandButton16));
+    CommandButton16->raise();
+    CommandButton19->show();
+    setTop(CommandButton19, top(Text) - twips::height(CommandButton19));
+    setLeft(CommandButton19, right(Text) - twips::width(CommandButton16) - twips::width(CommandButton19));
+    CommandButton19->raise();
+    m_formatTarget = 4;
+}
+
+void EditorWindow::TextObekt_LostFocus()
+{
+    setWidth(TextObekt, twips::width(DobaviObekt));
+    if (m_overFormatButtons != 1) {
+        CommandButton16->hide();
+        CommandButton19->hide();
+    }
+}
+
+void EditorWindow::ListObekt_DblClick()
+{
+    if (Text2->isVisible()) {
+        Text2->hide();
+        CheckBox1->setValue(false);
+    } else {
+        Text2->show();
+        CheckBox1->setValue(true);
+    }
+}
+
+void EditorWindow::ListObekt_MouseUp()
+{
+    m_textTarget = TextTarget::Object;
+    skipOnFailure([this] { Text->assign(m_catalogue->text(label(RI), label(KI))); });
+}
+
+} // namespace veltor
