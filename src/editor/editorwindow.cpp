@@ -211,6 +211,7 @@ void EditorWindow::buildControls()
     // Middle band: texts.
     Text = new MemoBox(this);
     Text->setObjectName(QStringLiteral("Text"));
+    Text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the text wraps
     place(Text, 205, 544, 614, 110);
     Text2 = new MemoBox(this);
     Text2->setObjectName(QStringLiteral("Text2"));

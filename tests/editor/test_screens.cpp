@@ -1,0 +1,94 @@
+// Both editors and the start window at common screen sizes: no visible control overlaps
+// another, every caption fits its control. Each window is also saved as a PNG beside the
+// test (the build folder) for a look.
+#include "sitefixture.h"
+
+#include "editor/editorwindow.h"
+#include "platform/scripteddialogs.h"
+#include "start/startwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+using namespace veltor;
+
+Q_DECLARE_METATYPE(const Variant *)
+
+namespace {
+
+// The controls a user sees directly on the window.
+QList<QWidget *> visibleControls(QWidget *window)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && !w->objectName().isEmpty())
+            controls << w;
+    return controls;
+}
+
+void checkCaptionsFit(QWidget *window)
+{
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        const int room = b->width() - (qobject_cast<QPushButton *>(b) ? 8 : 22);
+        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= room, qPrintable(b->objectName()));
+    }
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty() || l->wordWrap())
+            continue;
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(l->objectName()));
+    }
+}
+
+} // namespace
+
+class TestScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editorAtScreenSize_data()
+    {
+        QTest::addColumn<const Variant *>("variant");
+        QTest::addColumn<QSize>("size");
+        for (const QSize s : {QSize(1024, 768), QSize(1920, 1080)}) {
+            const QByteArray n = QByteArray::number(s.width()) + 'x' + QByteArray::number(s.height());
+            QTest::newRow(QByteArray("FormP " + n).constData()) << &Variant::catalogue() << s;
+            QTest::newRow(QByteArray("FormR " + n).constData()) << &Variant::advertising() << s;
+        }
+    }
+    void editorAtScreenSize()
+    {
+        QFETCH(const Variant *, variant);
+        QFETCH(QSize, size);
+        SiteFixture site;
+        ScriptedDialogs dialogs;
+        EditorWindow e(*variant, dialogs, site.folder());
+        e.loadWithSize(size);
+        e.show();
+        QApplication::setActiveWindow(&e);
+        const QList<QWidget *> controls = visibleControls(&e);
+        for (int i = 0; i < controls.size(); ++i) {
+            QVERIFY2(e.rect().contains(controls[i]->geometry()), qPrintable(controls[i]->objectName()));
+            for (int j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + QStringLiteral(" / ") + controls[j]->objectName()));
+        }
+        checkCaptionsFit(&e);
+        e.grab().save(QStringLiteral("%1-%2x%3.png").arg(e.objectName()).arg(size.width()).arg(size.height()));
+    }
+
+    void startWindow()
+    {
+        ScriptedDialogs dialogs;
+        StartWindow w(QStringLiteral("."), dialogs);
+        w.show();
+        checkCaptionsFit(&w);
+        w.grab().save(QStringLiteral("Form2.png"));
+    }
+};
+
+QTEST_MAIN(TestScreens)
+#include "test_screens.moc"
