@@ -54,7 +54,6 @@ const char *const OldVersion = "стара версия на Excel";
 
 class TestXlsDamage : public QObject {
     Q_OBJECT
-    QString lastMessage;
 private slots:
     void refused_data()
     {
@@ -73,6 +72,8 @@ private slots:
         QTest::newRow("sector size flipped") << flipped(good, 0x1E) << damaged;
         for (qsizetype cut : {qsizetype(8), qsizetype(100), qsizetype(512), qsizetype(2048), good.size() / 2, good.size() - 512})
             QTest::addRow("truncated to %lld bytes", qint64(cut)) << good.left(cut) << damaged;
+        // Found by the fuzzer: a directory whose entries point back at one another.
+        QTest::newRow("fuzz: directory loop") << fixture("fuzz-directory-loop.xls") << QStringLiteral("липсва потокът „Workbook“");
         QTest::newRow("no Workbook stream") << biff::compoundFile({{"Other", QByteArray(100, 'a')}})
                                             << QStringLiteral("липсва потокът „Workbook“");
         QTest::newRow("BIFF5 Book stream") << biff::compoundFile({{"Book", QByteArray(100, 'a')}}) << QString::fromUtf8(OldVersion);
@@ -163,9 +164,7 @@ private slots:
             QVERIFY2(e.description().startsWith(QStringLiteral("Работната книга „Baza.xls“ не може да бъде отворена. ")),
                      qPrintable(e.description()));
             QVERIFY2(e.description().contains(message), qPrintable(e.description()));
-            lastMessage = e.description();
         }
-        qInfo().noquote() << QTest::currentDataTag() << ":" << lastMessage;
         QFile back(path);
         QVERIFY(back.open(QIODevice::ReadOnly));
         QCOMPARE(back.readAll(), file);
