@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/editorwindow.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
