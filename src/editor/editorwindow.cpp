@@ -7,6 +7,7 @@
 #include "workbook/application.h"
 #include "workbook/error.h"
 #include "workbook/picturefolder.h"
+#include "workbook/workbook.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -330,6 +331,10 @@ void EditorWindow::buildControls()
     m_slotRows = {RS1, RS2, RS3, RS4};
     m_slotColumns = {KS1, KS2, KS3, KS4};
 
+    // The name of the page being generated.
+    Label16 = label("Label16", QString(), this);
+    Label16->hide();
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);
@@ -374,6 +379,19 @@ void EditorWindow::wireHandlers()
     // keeps the group exclusive.
     connect(OpZaglavna, &OptionButton::userClicked, this, [this] { m_options.selectQuietly(OpZaglavna); });
 
+    userSignal(IztriiObekt, &QPushButton::clicked, [this] { IztriiObekt_Click(); });
+    userSignal(IZTRIITIP, &QPushButton::clicked, [this] { IZTRIITIP_Click(); });
+
+    PutSarvar->onChange = [this] { PutSarvar_Change(); };
+    userSignal(PutSarvar, &QLineEdit::textEdited, PutSarvar->onChange);
+    ImeFile->onChange = [this] { ImeFile_Change(); };
+    userSignal(ImeFile, &QLineEdit::textEdited, ImeFile->onChange);
+    userSignal(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
+    userSignal(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
+    userSignal(CommandButton4, &QPushButton::clicked, [this] { CommandButton4_Click(); });
+    userSignal(CommandButton5, &QPushButton::clicked, [this] { CommandButton5_Click(); });
+    userSignal(CommandButton6, &QPushButton::clicked, [this] { CommandButton6_Click(); });
+
     CheckBox1->onClick = [this] { CheckBox1_Click(); };
     userSignal(CheckBox1, &QCheckBox::clicked, CheckBox1->onClick);
     Check1->onClick = [this] { Check1_Click(); };
@@ -401,6 +419,13 @@ void EditorWindow::guarded(const std::function<void()> &handler)
     } catch (const std::exception &e) {
         showFailure(QString::fromUtf8(e.what()));
     }
+    updateCaption();
+}
+
+void EditorWindow::updateCaption()
+{
+    const bool unsaved = m_workbook && m_workbook->isModified();
+    setWindowTitle(unsaved ? m_variant.caption + QStringLiteral(" (незаписани промени)") : m_variant.caption);
 }
 
 void EditorWindow::showFailure(const QString &description)
@@ -460,12 +485,18 @@ void EditorWindow::mouseMoveEvent(QMouseEvent *event)
 
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
+    // The generation's walk lets the window paint; it is not closed under the walk.
+    if (m_generating) {
+        event->ignore();
+        return;
+    }
     Timer1->stop();
     // Closing saves whatever happened and never stops on a failure.
     skipOnFailure([this] {
         if (m_workbook)
             m_workbook->save();
     });
+    updateCaption();
     if (m_startWindow)
         m_startWindow->show();
     event->accept();

@@ -126,6 +126,30 @@ private:
     void Check1_Click();
     void placeText2(bool underTitle);
 
+    // Deleting objects and types.
+    void IztriiObekt_Click();
+    void IZTRIITIP_Click();
+    void KillKartiniTip();
+    void KillKartiniReklamaTip() { KillKartiniTip(); } // the advertising editor's name for it
+
+    // The object's link fields, saving, the link-settings and server-path frames.
+    void PutSarvar_Change();
+    void ImeFile_Change();
+    void writeLinkField(int field, const QString &text);
+    void Command1_Click();
+    void Command2_Click();
+    void CommandButton4_Click();
+    void CommandButton5_Click();
+    void CommandButton6_Click();
+
+    // Page generation.
+    void CommandButton3_Click();
+    void refreshWalk();
+    void ZAPIHI_INDEX();
+
+    // The caption's fixed beginning, then whether the workbook holds unsaved changes.
+    void updateCaption();
+
     int label(const QLabel *l) const;
     void setLabel(QLabel *l, int value) { l->setText(QString::number(value)); }
     QString folderPath(const QString &fileName) const;
@@ -136,7 +160,7 @@ public:
     TextBox *TextTip, *TextObekt, *TextZaglavie, *TextBox1, *TextBox2, *TextBox3, *TextBox4, *TextBox5,
         *PutSarvar, *ImeFile, *TextPUT;
     MemoBox *Text, *Text2;
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label8, *Label9, *Label11, *Label12;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label8, *Label9, *Label11, *Label12, *Label16;
     QLabel *KT, *RT, *KO, *RO, *KS1, *KS2, *KS3, *KS4, *RS1, *RS2, *RS3, *RS4, *KI, *RI;
     PictureFrame *Img, *ImgZnaiko;
     OptionButton *Op1, *Op2, *Op3, *Op4, *OpZaglavna;
@@ -175,6 +199,7 @@ private:
     int m_overFormatButtons = 0;
     int m_formatTarget = 0;
     int m_typePosition = 0;
+    bool m_generating = false;
     QSize m_sizeOverride;
 
     double m_middleWidth = 0, m_middleLeft = 0, m_frameHeight = 0, m_frameWidth = 0;

@@ -87,6 +87,7 @@ void EditorWindow::Form_Load()
     if (m_startWindow) // 25
         m_startWindow->hide();
     m_excel->setVisible(false);
+    updateCaption();
 }
 
 void EditorWindow::connectWorkbook()

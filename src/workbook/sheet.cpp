@@ -56,6 +56,10 @@ void Sheet::setValue(int row, int column, const Value &value)
     checkWritable(row, column);
     if (value.type() == Value::Type::Empty && !cell(row, column))
         return;
+    // Writing what a cell already holds changes nothing, so the workbook does not count as
+    // modified: the editor rewrites many cells with their own values.
+    if (const Cell *old = cell(row, column); old && !old->formula && old->value == value)
+        return;
     Cell &c = cellForWrite(row, column);
     // A written value replaces a formula, as typing over a formula cell does.
     c.formula.reset();

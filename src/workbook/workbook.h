@@ -48,6 +48,7 @@ public:
     // Writes to another file (no backup, no lock taken).
     void saveCopyAs(const QString &path) const;
 
+    // True when a cell changed since the workbook was opened or saved.
     bool isModified() const { return m_modified; }
     void markModified() { m_modified = true; }
 

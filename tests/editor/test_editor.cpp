@@ -1,5 +1,6 @@
 // The editor window driven through its named controls, on the offscreen platform, in both
 // editors, with scripted dialog answers.
+#include "editordriver.h"
 #include "sitefixture.h"
 
 #include "appearance/pictureframe.h"
@@ -27,95 +28,32 @@
 
 using namespace veltor;
 
-Q_DECLARE_METATYPE(const Variant *)
-
-namespace {
-
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-QString caption(QWidget *w, const char *label) { return child<QLabel>(w, label)->text(); }
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// What the user does: a click on a list entry, typing into a box, a button press.
-void clickEntry(QWidget *w, const char *list, int row)
-{
-    auto *l = child<QListWidget>(w, list);
-    const QRect r = l->visualItemRect(l->item(row));
-    QTest::mousePress(l->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, r.center());
-}
-
-// Key by key, as typed; QTest::keyClicks only knows ASCII.
-void typeText(QWidget *target, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-void typeInto(QWidget *w, const char *box, const QString &text)
-{
-    auto *e = child<QLineEdit>(w, box);
-    e->setFocus();
-    typeText(e, text);
-}
-
-void press(QWidget *w, const char *button)
-{
-    QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
-}
-
-} // namespace
+using namespace veltor::driver;
 
 class TestEditor : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SiteFixture> site;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<EditorWindow> editor;
+    std::unique_ptr<EditorSession> session;
+    SiteFixture *site = nullptr;
+    ScriptedDialogs *dialogs = nullptr;
     const Variant *variant = nullptr;
 
     EditorWindow &open(const QSize &size = QSize(1024, 768))
     {
-        editor = std::make_unique<EditorWindow>(*variant, *dialogs, site->folder());
-        editor->loadWithSize(size);
-        editor->show();
-        QApplication::setActiveWindow(editor.get()); // focus changes need an active window
-        return *editor;
+        session->variant = variant;
+        return session->open(size);
     }
     Sheet &cat() { return site->catalogue(*variant); }
     QString pictures() { return site->pictureFolder(*variant); }
 
-    static void bothEditors()
-    {
-        QTest::addColumn<const Variant *>("variant");
-        QTest::newRow("FormP") << &Variant::catalogue();
-        QTest::newRow("FormR") << &Variant::advertising();
-    }
-
 private slots:
     void init()
     {
-        site = std::make_unique<SiteFixture>();
-        dialogs = std::make_unique<ScriptedDialogs>();
+        session = std::make_unique<EditorSession>();
+        site = session->site.get();
+        dialogs = session->dialogs.get();
     }
-    void cleanup()
-    {
-        editor.reset();
-        dialogs.reset();
-        site.reset();
-    }
+    void cleanup() { session.reset(); }
 
     void loadingFillsListsAndSelectsFirst_data() { bothEditors(); }
     void loadingFillsListsAndSelectsFirst()
@@ -123,7 +61,8 @@ private slots:
         QFETCH(const Variant *, variant);
         this->variant = variant;
         EditorWindow &e = open();
-        QCOMPARE(e.windowTitle(), variant->caption);
+        // The caption's fixed beginning; the workbook made in memory was never saved.
+        QVERIFY(e.windowTitle().startsWith(variant->caption));
         QCOMPARE(e.objectName(), variant->isAdvertising() ? QStringLiteral("FormR") : QStringLiteral("FormP"));
         auto *types = child<QListWidget>(&e, "ListTip");
         QCOMPARE(types->count(), 3);
@@ -714,6 +653,7 @@ private slots:
     {
         variant = &Variant::catalogue();
         QWidget start;
+        auto &editor = session->editor;
         editor = std::make_unique<EditorWindow>(*variant, *dialogs, site->folder(), &start);
         start.show();
         editor->loadWithSize(QSize(1024, 768));

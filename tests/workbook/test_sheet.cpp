@@ -6,6 +6,8 @@
 
 using namespace veltor;
 
+Q_DECLARE_METATYPE(veltor::Value)
+
 class TestSheet : public QObject {
     Q_OBJECT
 private slots:
@@ -81,6 +83,45 @@ private slots:
         s.clearContents(1, 1, 10, 10);
         QCOMPARE(s.text(4, 2), QString());
         QCOMPARE(s.cell(4, 3)->format, quint16(21));
+    }
+
+    // Writing what a cell already holds is no change; a value written over a formula is.
+    void modifiedOnlyByRealChanges_data()
+    {
+        QTest::addColumn<Value>("before");
+        QTest::addColumn<bool>("formula");
+        QTest::addColumn<Value>("written");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("same text") << Value(QStringLiteral("а")) << false << Value(QStringLiteral("а")) << false;
+        QTest::newRow("other text") << Value(QStringLiteral("а")) << false << Value(QStringLiteral("б")) << true;
+        QTest::newRow("same number") << Value(5) << false << Value(5) << false;
+        QTest::newRow("number as text") << Value(5) << false << Value(QStringLiteral("5")) << true;
+        QTest::newRow("empty onto nothing") << Value() << false << Value() << false;
+        QTest::newRow("emptied") << Value(QStringLiteral("а")) << false << Value() << true;
+        QTest::newRow("formula's own result") << Value(5) << true << Value(5) << true;
+    }
+    void modifiedOnlyByRealChanges()
+    {
+        QFETCH(Value, before);
+        QFETCH(bool, formula);
+        QFETCH(Value, written);
+        QFETCH(bool, modified);
+        QTemporaryDir dir;
+        auto wb = Workbook::createNew({QStringLiteral("S")});
+        wb->setPath(dir.filePath(QStringLiteral("b.xls")));
+        wb->save();
+        Sheet &s = wb->sheet(QStringLiteral("S"));
+        if (before.type() != Value::Type::Empty) {
+            Cell &c = s.cellForWrite(2, 3); // the codec's access: no change recorded
+            c.value = before;
+            if (formula)
+                c.formula = std::make_shared<Formula>();
+        }
+        QVERIFY(!wb->isModified());
+        s.setValue(2, 3, written);
+        QCOMPARE(wb->isModified(), modified);
+        QCOMPARE(s.value(2, 3), written);
+        QCOMPARE(bool(s.cell(2, 3) && s.cell(2, 3)->formula), formula && !modified);
     }
 
     void a1Addresses_data()
