@@ -3,15 +3,12 @@
 #include "site/sitefolder.h"
 #include "workbook/error.h"
 
+#include "start/startwindow.h"
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QTextStream>
-#include <cstdio>
-
-#if __has_include("start/startwindow.h")
-#include "start/startwindow.h"
-#define VELTOR_HAS_START_WINDOW 1
-#endif
 
 int main(int argc, char **argv)
 {
@@ -30,21 +27,14 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
-#ifdef VELTOR_HAS_START_WINDOW
     QString siteFolder;
     try {
         siteFolder = veltor::prepareSiteFolder(command.site);
     } catch (const veltor::WorkbookError &e) {
+        // Started from a desktop there is no terminal to read: say it in a window too.
         QTextStream(stderr) << e.description() << '\n';
+        QMessageBox::critical(nullptr, QStringLiteral("САЙТ ВЕЛТОР"), e.description());
         return 1;
     }
-    using namespace veltor; // whichever namespace the window lives in
-    return runStartWindow(app, siteFolder);
-#else
-    QTextStream err(stderr);
-    err.setEncoding(QStringConverter::Utf8);
-    err << QStringLiteral("Прозорецът на програмата не е част от тази компилация. Използвайте --generate или --new-site.\n")
-        << veltor::usageText();
-    return 2;
-#endif
+    return veltor::runStartWindow(app, siteFolder);
 }

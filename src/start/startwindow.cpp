@@ -2,6 +2,7 @@
 
 #include "editor/editorwindow.h"
 #include "platform/qtdialogs.h"
+#include "site/defaultsite.h"
 #include "start/connection.h"
 #include "variants/variant.h"
 #include "workbook/application.h"
@@ -153,7 +154,7 @@ int runStartWindow(QApplication &app, const QString &siteFolder)
 {
     installBulgarianTranslations(app);
     QtDialogs dialogs;
-    StartWindow window(siteFolder, dialogs);
+    StartWindow window(siteFolder, dialogs, createDefaultSite);
     if (!window.start())
         return 1;
     window.show();
