@@ -391,6 +391,7 @@ void EditorWindow::wireHandlers()
     userSignal(CommandButton4, &QPushButton::clicked, [this] { CommandButton4_Click(); });
     userSignal(CommandButton5, &QPushButton::clicked, [this] { CommandButton5_Click(); });
     userSignal(CommandButton6, &QPushButton::clicked, [this] { CommandButton6_Click(); });
+    userSignal(CommandButton3, &QPushButton::clicked, [this] { CommandButton3_Click(); });
 
     CheckBox1->onClick = [this] { CheckBox1_Click(); };
     userSignal(CheckBox1, &QCheckBox::clicked, CheckBox1->onClick);

@@ -26,6 +26,13 @@ public:
     // A message box; closing it counts as Cancel (or as OK when OK is the only button).
     virtual MessageAnswer message(const QString &prompt, const QString &title, MessageButtons buttons,
                                   MessageIcon icon) = 0;
+    // A message box with OK and one more button captioned `action`; true when the user
+    // chose that button, false for OK or closing the box.
+    virtual bool messageWithAction(const QString &prompt, const QString &title, MessageIcon icon,
+                                   const QString &action) = 0;
+    // Opens a local file in the desktop's default program for it (a page: the browser).
+    // False when nothing could be started.
+    virtual bool openInBrowser(const QString &filePath) = 0;
     // The input box: the typed text, or empty text when cancelled.
     virtual QString input(const QString &prompt, const QString &title, const QString &defaultText) = 0;
     // An open-file dialog. `filter` is in the "description|*.ext|description|*.*" form.

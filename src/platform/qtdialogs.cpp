@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -9,7 +10,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTranslator>
+#include <QUrl>
 
 namespace veltor {
 
@@ -32,12 +35,9 @@ QWidget *QtDialogs::parent() const
     return m_fallbackParent;
 }
 
-MessageAnswer QtDialogs::message(const QString &prompt, const QString &title, MessageButtons buttons,
-                                 MessageIcon icon)
+namespace {
+void setIcon(QMessageBox &box, MessageIcon icon)
 {
-    QMessageBox box(parent());
-    box.setWindowTitle(title);
-    box.setText(prompt);
     switch (icon) {
     case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
@@ -45,6 +45,16 @@ MessageAnswer QtDialogs::message(const QString &prompt, const QString &title, Me
     case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
     case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
     }
+}
+} // namespace
+
+MessageAnswer QtDialogs::message(const QString &prompt, const QString &title, MessageButtons buttons,
+                                 MessageIcon icon)
+{
+    QMessageBox box(parent());
+    box.setWindowTitle(title);
+    box.setText(prompt);
+    setIcon(box, icon);
     if (buttons == MessageButtons::OkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
@@ -54,6 +64,26 @@ MessageAnswer QtDialogs::message(const QString &prompt, const QString &title, Me
     }
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+}
+
+bool QtDialogs::messageWithAction(const QString &prompt, const QString &title, MessageIcon icon,
+                                  const QString &action)
+{
+    QMessageBox box(parent());
+    box.setWindowTitle(title);
+    box.setText(prompt);
+    setIcon(box, icon);
+    QPushButton *ok = box.addButton(QMessageBox::Ok);
+    QPushButton *other = box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return box.clickedButton() == other;
+}
+
+bool QtDialogs::openInBrowser(const QString &filePath)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
 }
 
 QString QtDialogs::input(const QString &prompt, const QString &title, const QString &defaultText)

@@ -17,6 +17,9 @@ public:
 
     MessageAnswer message(const QString &prompt, const QString &title, MessageButtons buttons,
                           MessageIcon icon) override;
+    bool messageWithAction(const QString &prompt, const QString &title, MessageIcon icon,
+                           const QString &action) override;
+    bool openInBrowser(const QString &filePath) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
     std::optional<QString> openFile(const QString &title, const QString &filter, const QString &fileName) override;
     std::optional<QColor> colour(const QColor &initial) override;

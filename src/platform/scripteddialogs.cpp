@@ -12,6 +12,19 @@ MessageAnswer ScriptedDialogs::message(const QString &prompt, const QString &tit
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : a;
 }
 
+bool ScriptedDialogs::messageWithAction(const QString &prompt, const QString &title, MessageIcon icon,
+                                        const QString &action)
+{
+    m_calls.append({Kind::MessageWithAction, prompt, title, MessageButtons::Ok, icon, action});
+    return !m_actions.isEmpty() && m_actions.dequeue();
+}
+
+bool ScriptedDialogs::openInBrowser(const QString &filePath)
+{
+    m_opened.append(filePath);
+    return m_browserStarts;
+}
+
 QString ScriptedDialogs::input(const QString &prompt, const QString &title, const QString &defaultText)
 {
     m_calls.append({Kind::Input, prompt, title, MessageButtons::OkCancel, MessageIcon::None, defaultText});

@@ -35,6 +35,16 @@ inline QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Every value of the first rows and columns of a sheet, for "nothing changed".
+inline QStringList cells(const Sheet &sheet, int rows = 12, int columns = 24)
+{
+    QStringList all;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c)
+            all << sheet.text(r, c);
+    return all;
+}
+
 inline void clickEntry(QWidget *w, const char *list, int row)
 {
     auto *l = child<QListWidget>(w, list);

@@ -16,15 +16,6 @@ using namespace veltor::driver;
 
 namespace {
 
-// Every value of the first rows and columns of a sheet, for "nothing changed".
-QStringList cells(const Sheet &sheet, int rows = 12, int columns = 24)
-{
-    QStringList all;
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= columns; ++c)
-            all << sheet.text(r, c);
-    return all;
-}
 
 // Every file of a folder with its bytes.
 QMap<QString, QByteArray> files(const QString &folder)

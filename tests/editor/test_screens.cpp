@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QTest>
 
@@ -78,6 +80,37 @@ private slots:
         }
         checkCaptionsFit(&e);
         e.grab().save(QStringLiteral("%1-%2x%3.png").arg(e.objectName()).arg(size.width()).arg(size.height()));
+    }
+
+    // The server-path frame over the window: inside it, its title and captions fit, its
+    // controls do not overlap.
+    void serverPathFrame_data()
+    {
+        QTest::addColumn<const Variant *>("variant");
+        QTest::newRow("FormP") << &Variant::catalogue();
+        QTest::newRow("FormR") << &Variant::advertising();
+    }
+    void serverPathFrame()
+    {
+        QFETCH(const Variant *, variant);
+        SiteFixture site;
+        ScriptedDialogs dialogs;
+        EditorWindow e(*variant, dialogs, site.folder());
+        e.loadWithSize(QSize(1024, 768));
+        e.show();
+        QApplication::setActiveWindow(&e);
+        QTest::mouseClick(e.findChild<QPushButton *>(QStringLiteral("CommandButton4")), Qt::LeftButton);
+        auto *frame = e.findChild<QGroupBox *>(QStringLiteral("Frame2"));
+        QVERIFY(frame->isVisible());
+        QVERIFY(e.rect().contains(frame->geometry()));
+        QVERIFY(frame->fontMetrics().horizontalAdvance(frame->title()) + 16 <= frame->width());
+        checkCaptionsFit(frame);
+        const QList<QWidget *> controls = visibleControls(frame);
+        for (int i = 0; i < controls.size(); ++i)
+            for (int j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + QStringLiteral(" / ") + controls[j]->objectName()));
+        e.grab().save(QStringLiteral("%1-Frame2.png").arg(e.objectName()));
     }
 
     void startWindow()
