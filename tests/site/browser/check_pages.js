@@ -5,7 +5,11 @@
 // and a phone-sized screen needs no horizontal scrolling. Screenshots go to --out.
 //
 //   node check_pages.js --chromium /usr/bin/chromium --out DIR \
-//        --page catalogue=SITE/index.html --page advertising=SITE/reklama.html
+//        --page catalogue=SITE/index.html --page advertising=SITE/reklama.html \
+//        [--expect "catalogue=Вази:Ваза,Кана"]
+//
+// --expect KIND=BUTTON:OBJECT,OBJECT... : the menu button labelled BUTTON opens a layer that
+// shows exactly these objects, in this order (may be given more than once).
 'use strict';
 
 const { spawn } = require('child_process');
@@ -14,7 +18,7 @@ const os = require('os');
 const path = require('path');
 
 function parseArgs(argv) {
-  const opts = { chromium: '/usr/bin/chromium', out: '.', pages: [] };
+  const opts = { chromium: '/usr/bin/chromium', out: '.', pages: [], expect: [] };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--chromium') opts.chromium = argv[++i];
@@ -22,6 +26,10 @@ function parseArgs(argv) {
     else if (a === '--page') {
       const [kind, file] = argv[++i].split(/=(.*)/s);
       opts.pages.push({ kind, file: path.resolve(file) });
+    } else if (a === '--expect') {
+      const [kind, rest] = argv[++i].split(/=(.*)/s);
+      const [button, objects] = rest.split(/:(.*)/s);
+      opts.expect.push({ kind, button, objects: objects ? objects.split(',') : [] });
     } else throw new Error('unknown argument ' + a);
   }
   return opts;
@@ -203,7 +211,7 @@ const MARKUP = `(() => {
   return {
     buttons: [...document.querySelectorAll('input.b1')].map(b => {
       const code = b.getAttribute('onclick');
-      return { id: b.id, layer: args(code, 'setVisibility')[0], picture: args(code, 'movepic')[0], text: args(code, 'changeText')[1] };
+      return { id: b.id, label: b.value, layer: args(code, 'setVisibility')[0], picture: args(code, 'movepic')[0], text: args(code, 'changeText')[1] };
     }),
     objects: SLOEVE.map(layer => [...document.getElementById(layer).querySelectorAll('a[id]')].map(a => {
       const code = a.getAttribute('onmouseup');
@@ -287,7 +295,7 @@ async function checkPageWith(tab, page, out, opened) {
         check(JSON.stringify(state.thumbs.map(t => t.src)) === JSON.stringify(distinct), `object ${object.id} thumbnails ${JSON.stringify(state.thumbs)} should be ${JSON.stringify(distinct)}`);
         check(state.thumbs.every(t => t.loaded), `object ${object.id}: every thumbnail should load`);
       }
-      check(state.pictureText === object.pictureText && state.pictureTextShown, `object ${object.id} should show its picture text ${JSON.stringify(object.pictureText)}, got ${JSON.stringify(state.pictureText)}`);
+      check(state.pictureText === object.pictureText && (state.pictureTextShown || object.pictureText === ''), `object ${object.id} should show its picture text ${JSON.stringify(object.pictureText)}, got ${JSON.stringify(state.pictureText)}`);
       check(state.text === object.text, `object ${object.id} should show its text in TXTID, got ${JSON.stringify(state.text)}`);
       check(JSON.stringify(state.chosenObjects) === JSON.stringify([object.id]), `object ${object.id} should be the marked object: ${state.chosenObjects}`);
       if (page.kind === 'catalogue') {
@@ -301,6 +309,18 @@ async function checkPageWith(tab, page, out, opened) {
     }
   }
   if (page.kind !== 'catalogue') check(opened.length === 0, 'the advertising page opened ' + JSON.stringify(opened));
+
+  // What the user made: a button's layer shows exactly the objects expected.
+  for (const expected of page.expect) {
+    const button = markup.buttons.find(b => b.label === expected.button);
+    check(button, `no menu button ${JSON.stringify(expected.button)} among ${JSON.stringify(markup.buttons.map(b => b.label))}`);
+    await tab.press('#' + button.id);
+    await settle(tab);
+    const shownObjects = await tab.evaluate(`[...document.getElementById(${JSON.stringify(button.layer)}).querySelectorAll('a[id]')]
+      .filter(a => getComputedStyle(a).display !== 'none' && a.getClientRects().length > 0).map(a => a.textContent.trim())`);
+    check(JSON.stringify(shownObjects) === JSON.stringify(expected.objects),
+          `button ${expected.button} should show ${JSON.stringify(expected.objects)}, shows ${JSON.stringify(shownObjects)}`);
+  }
 
   // The second picture of an object through its thumbnail.
   const withTwo = markup.objects.flat().find(o => new Set(o.pictures).size > 1);
@@ -345,6 +365,7 @@ async function checkPageWith(tab, page, out, opened) {
 async function main() {
   const opts = parseArgs(process.argv.slice(2));
   if (!opts.pages.length) throw new Error('no --page given');
+  for (const p of opts.pages) p.expect = opts.expect.filter(e => e.kind === p.kind);
   for (const p of opts.pages) if (!fs.existsSync(p.file)) throw new Failure('no page at ' + p.file);
   fs.mkdirSync(opts.out, { recursive: true });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veltor-chromium-'));
