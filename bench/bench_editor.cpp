@@ -5,10 +5,15 @@
 // References, measured in the same run: one object line composed directly (slot lookups
 // and composition, no window) for the keystroke, and the shared refresh of every markup
 // cell without a window for the walk.
+// Last, the "СЪЗДАВА HTML" button on the full catalogue against the generation without a
+// window of the same catalogue: their times, whether the pages are equal, and the longest
+// stretch in which the window processed no event (a timer ticking every 20 ms measures it).
 
 #include "appearance/pictureframe.h"
 #include "editor/editorwindow.h"
 #include "generator/composition.h"
+#include "generator/generate.h"
+#include "generator/page.h"
 #include "generator/refresh.h"
 #include "platform/scripteddialogs.h"
 #include "workbook/application.h"
@@ -23,9 +28,11 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 
 using namespace veltor;
@@ -161,5 +168,42 @@ int main(int argc, char **argv)
                 "window: %.1f ms, ratio %.1f)\n",
                 walk, selected, walk / selected, refresh, walk / refresh);
     std::printf("pictures decoded while selecting: %d; after one paint: %d\n", decodes, decodesAfterPaint);
-    return decodes == 0 ? 0 : 1;
+
+    // The generate button, from the first type, as a user presses it.
+    types->setListIndex(0);
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    bool progressShown = false;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            progressShown = progressShown || (w->inherits("QProgressDialog") && w->isVisible());
+    });
+    auto *generate = editor.findChild<QPushButton *>(QStringLiteral("CommandButton3"));
+    ticker.start();
+    sinceTick.start();
+    timer.restart();
+    QTest::mouseClick(generate, Qt::LeftButton);
+    const double window = ms(timer);
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    ticker.stop();
+    const QByteArray windowPage = [&] {
+        QFile f(site.filePath(QStringLiteral("index.html")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    QTemporaryDir headlessFolder;
+    timer.restart();
+    const QString headlessPath = generateSite(wb, variant, pictures, headlessFolder.path(), QStringLiteral("index"),
+                                              layoutCheckFromSettings(wb.sheet(variant.settingsSheet)));
+    const double headless = ms(timer);
+    QFile headlessFile(headlessPath);
+    const bool same = headlessFile.open(QIODevice::ReadOnly) && headlessFile.readAll() == windowPage && !windowPage.isEmpty();
+    std::printf("generate button, full walk: %8.1f ms (without window: %.1f ms, ratio %.1f); pages %s; "
+                "longest time without events %lld ms; progress shown: %s\n",
+                window, headless, window / headless, same ? "equal" : "DIFFERENT", longestGap,
+                progressShown ? "yes" : "no");
+    return decodes == 0 && same ? 0 : 1;
 }

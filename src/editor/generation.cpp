@@ -58,6 +58,10 @@ void EditorWindow::refreshWalk()
     progress.setMinimumDuration(400);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    // Only the progress paints meanwhile: repainting the window at every step would cost
+    // more than the walk itself.
+    setUpdatesEnabled(false);
+    const auto repaint = qScopeGuard([this] { setUpdatesEnabled(true); });
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     int steps = 0;
