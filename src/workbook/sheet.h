@@ -25,6 +25,10 @@ struct Formula {
     // record and belong to it (SHRFMLA, ARRAY, TABLE), kept verbatim; never the STRING
     // record: a text result is the cell's value.
     QByteArray extra;
+    // In a cell of a shared formula, an array formula or a data table (tokens that only point
+    // at the range's first cell): that cell's formula as it was read, so that its SHRFMLA
+    // survives when the first cell is overwritten. Null in every other formula.
+    std::shared_ptr<const Formula> first;
 };
 
 struct Cell {

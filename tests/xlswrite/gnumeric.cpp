@@ -104,6 +104,11 @@ GnumericBook readWithGnumeric(const QString &file)
             GnumericCell cell;
             cell.valueType = intAttr(x, "ValueType");
             const QString exprId = x.attributes().value(QLatin1String("ExprID")).toString();
+            // An array formula is written once, in its first cell; the others are parts of it.
+            const int arrayRows = intAttr(x, "Rows"), arrayColumns = intAttr(x, "Cols");
+            for (int r = row; r < row + arrayRows; ++r)
+                for (int c = column; c < column + arrayColumns; ++c)
+                    sheet->cells.insert({r, c}, GnumericCell());
             cell.text = x.readElementText();
             if (!exprId.isEmpty()) {
                 cell.valueType = 0;
@@ -120,4 +125,51 @@ GnumericBook readWithGnumeric(const QString &file)
     if (x.hasError())
         qWarning("Gnumeric XML: %s", qPrintable(x.errorString()));
     return book;
+}
+
+QList<QStringList> recalculatedWithGnumeric(const QString &file, QString *warnings)
+{
+    QList<QStringList> rows;
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("out.csv"));
+    const QString error = runSsconvert({QStringLiteral("--recalc"), QStringLiteral("--export-type=Gnumeric_stf:stf_csv"),
+                                        file, csv}, warnings);
+    if (!error.isEmpty()) {
+        qWarning("%s", qPrintable(error));
+        return rows;
+    }
+    QFile f(csv);
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    // Fields are quoted only when they hold a comma, a quote or a line break; a quote inside
+    // is doubled.
+    const QString text = QString::fromUtf8(f.readAll());
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += text[++i];
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(std::exchange(field, QString()));
+        } else if (c == u'\n') {
+            row.append(std::exchange(field, QString()));
+            rows.append(std::exchange(row, QStringList()));
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
 }

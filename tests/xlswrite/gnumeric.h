@@ -36,3 +36,6 @@ struct GnumericBook {
 QString runSsconvert(const QStringList &arguments, QString *warnings = nullptr);
 // Converts a workbook file to Gnumeric's XML and parses it. Fails the test on errors.
 GnumericBook readWithGnumeric(const QString &file);
+// The first sheet's values after Gnumeric recalculated every formula, by row, as its CSV
+// export shows them. Fails the test on errors; `warnings` receives what ssconvert printed.
+QList<QStringList> recalculatedWithGnumeric(const QString &file, QString *warnings = nullptr);

@@ -3,6 +3,7 @@
 #include "workbook/address.h"
 #include "workbook/error.h"
 #include "workbook/sheet.h"
+#include "workbook/xls/sharedformula.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,12 +75,13 @@ QByteArray formulaResult(const Value &value)
 }
 
 // Writes one cell; returns false for a cell that needs no record.
-bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell, quint32 text)
+bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell, const Formula *formula,
+               quint32 text)
 {
     const auto head = [&] { return ByteWriter().u16(quint16(row)).u16(column).u16(cell.format); };
     const Value &v = cell.value;
-    if (cell.formula) {
-        const Formula &f = *cell.formula;
+    if (formula) {
+        const Formula &f = *formula;
         out.record(rt::Formula, head().bytes(formulaResult(v)).u16(f.options).u32(0).bytes(f.tokens));
         out.raw(f.extra);
         if (v.type() == Value::Type::Text && !v.text().isEmpty()) {
@@ -125,14 +127,22 @@ CellTable::CellTable(const Sheet &sheet, StringTable &strings, QHash<quint32, QB
     for (auto it = m_rowRecords.constBegin(); it != m_rowRecords.constEnd(); ++it)
         m_rows[it.key()];
     bool anyCell = false;
+    FormulasToWrite formulaToWrite(sheet);
     sheet.forEachCell([&](int r, int c, const Cell &cell) {
         const quint32 row = quint32(r - 1);
         const quint16 column = quint16(c - 1);
         checkValue(sheet, row, column, cell.value);
-        if (!cell.formula && cell.format == Cell::DefaultFormat && cell.value.isEmpty())
+        const Formula *formula = cell.formula.get();
+        if (formula) {
+            auto written = formulaToWrite({int(row), column}, cell.formula);
+            formula = written.get();
+            if (written && written != cell.formula)
+                m_ownFormulas.push_back(std::move(written));
+        }
+        if (!formula && cell.format == Cell::DefaultFormat && cell.value.isEmpty())
             return;
-        const bool text = !cell.formula && cell.value.type() == Value::Type::Text && !cell.value.text().isEmpty();
-        m_rows[row].push_back({column, text ? strings.add(cell.value.text()) : 0, &cell});
+        const bool text = !formula && cell.value.type() == Value::Type::Text && !cell.value.text().isEmpty();
+        m_rows[row].push_back({column, text ? strings.add(cell.value.text()) : 0, &cell, formula});
         if (!anyCell) {
             m_firstCellRow = row;
             m_firstCellColumn = column;
@@ -179,7 +189,7 @@ void CellTable::write(StreamWriter &out)
             const qsizetype firstCell = out.pos();
             bool wrote = false;
             for (const Placed &p : it->second)
-                wrote = writeCell(out, it->first, p.column, *p.cell, p.text) || wrote;
+                wrote = writeCell(out, it->first, p.column, *p.cell, p.formula, p.text) || wrote;
             if (wrote) {
                 offsets.u16(quint16(firstCell - previous));
                 previous = firstCell;

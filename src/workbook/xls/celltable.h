@@ -4,11 +4,13 @@
 
 #include <QHash>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace veltor {
 class Sheet;
 struct Cell;
+struct Formula;
 }
 
 namespace veltor::xls {
@@ -36,10 +38,13 @@ private:
         quint16 column;
         quint32 text; // string table index of a text cell
         const Cell *cell;
+        const Formula *formula; // to write, or null to write the value
     };
     QByteArray rowBody(quint32 row, const std::vector<Placed> &cells) const;
 
     std::map<quint32, std::vector<Placed>> m_rows;
+    // Formulas written in place of a cell's own (a shared formula spelled out).
+    std::vector<std::shared_ptr<const Formula>> m_ownFormulas;
     QHash<quint32, QByteArray> m_rowRecords;
     QList<qsizetype> m_dbCells;
     // The used range of cells, 0-based, ends past the last (for DIMENSIONS).

@@ -8,6 +8,7 @@
 #include "workbook/xls/continued.h"
 #include "workbook/xls/readerror.h"
 #include "workbook/xls/recordstream.h"
+#include "workbook/xls/sharedformula.h"
 #include "workbook/xls/source.h"
 
 #include <QStringList>
@@ -162,6 +163,7 @@ public:
                 i = record(i);
         }
         finishFormula(nullptr);
+        linkMembers();
     }
 
 private:
@@ -297,6 +299,8 @@ private:
         f->tokens = QByteArray(d + 20, r.size - 20);
         c.formula = f;
         m_formula = f;
+        if (const auto first = pointedCell(*f); first && (first->row != row || first->column != column))
+            m_members.push_back({f, {row, column}});
         m_takeContinue = true;
         m_needString = false;
         if (quint8(d[12]) != 0xFF || quint8(d[13]) != 0xFF) {
@@ -358,6 +362,19 @@ private:
         m_takeContinue = false;
     }
 
+    // Each part of a shared formula, an array or a table keeps the formula of the range's
+    // first cell, in case that cell is overwritten before the workbook is saved.
+    void linkMembers()
+    {
+        for (const auto &[member, at] : m_members) {
+            const CellPosition first = *pointedCell(*member);
+            const Cell *c = m_sheet.cell(first.row + 1, first.column + 1);
+            if (c && c->formula && holdsRangeOf(*c->formula, *member, at))
+                member->first = c->formula;
+        }
+        m_members.clear();
+    }
+
     const std::vector<RecordView> &m_records;
     const Globals &m_globals;
     Sheet &m_sheet;
@@ -366,6 +383,7 @@ private:
     bool m_takeContinue = false;        // a CONTINUE now belongs to that formula
     bool m_needString = false;          // its text result is still to come
     int m_row = 0, m_column = 0;
+    std::vector<std::pair<std::shared_ptr<Formula>, CellPosition>> m_members;
 };
 
 SheetKind kindOf(const Substream &sub)
