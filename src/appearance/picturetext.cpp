@@ -2,11 +2,27 @@
 #include "editor/editorwindow.h"
 #include "editor/twips.h"
 #include "appearance/pictureframe.h"
+#include "editor/failure.h"
 #include "workbook/sheet.h"
 
 namespace veltor {
 
 using namespace twips;
+
+void EditorWindow::Text2_Change(bool typed)
+{
+    Text2->cleanQuotes();
+    // The box shows the selected object's picture text, so what the user types there is
+    // stored whatever the big text box edits; a text set by the program is written back
+    // only while the object's texts are the target. Empty labels (no object) write nothing.
+    if (!typed && m_textTarget != TextTarget::Object)
+        return;
+    if (RI->text().isEmpty() || KI->text().isEmpty())
+        return;
+    skipOnFailure([this] {
+        m_catalogue->setValue(label(RI), label(KI) - 1, Value(Text2->text()));
+    });
+}
 
 void EditorWindow::CheckBox1_Click()
 {

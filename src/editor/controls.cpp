@@ -1,6 +1,10 @@
 #include "editor/controls.h"
 
 #include "editor/failure.h"
+#include "workbook/catalogue.h"
+
+#include <QTextCursor>
+#include <algorithm>
 
 namespace veltor {
 
@@ -21,15 +25,45 @@ MemoBox::MemoBox(QWidget *parent) : QPlainTextEdit(parent)
     });
 }
 
+namespace {
+QString lineFeedsOnly(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+} // namespace
+
+QString MemoBox::text() const
+{
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
 void MemoBox::assign(const QString &text)
 {
-    if (text == toPlainText())
+    const QString shown = lineFeedsOnly(text);
+    if (shown == toPlainText())
         return;
     m_assigning = true;
-    setPlainText(text);
+    setPlainText(shown);
     m_assigning = false;
     if (onChange)
         onChange();
+}
+
+void MemoBox::cleanQuotes()
+{
+    const QString plain = toPlainText();
+    if (!plain.contains(QLatin1Char('"')))
+        return;
+    const int cursor = textCursor().position();
+    const int before = int(plain.left(cursor).count(QLatin1Char('"')));
+    assign(catalogue::cleanQuotes(plain));
+    QTextCursor c = textCursor();
+    c.setPosition(std::min(cursor + before, int(toPlainText().size())));
+    setTextCursor(c);
 }
 
 ListBox::ListBox(QWidget *parent) : QListWidget(parent)

@@ -27,14 +27,20 @@ signals:
     void userChanged();
 };
 
+// A multi-line text box whose text, like a Windows text box's, separates lines with CR LF:
+// the cells keep the line breaks the page composition expects and other tools write.
+// QPlainTextEdit shows LF only, so a box's text is converted on the way in and out.
 // QPlainTextEdit announces every setPlainText, even of the same text; this one only real changes.
 class MemoBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit MemoBox(QWidget *parent = nullptr);
     std::function<void()> onChange;
-    QString text() const { return toPlainText(); }
+    QString text() const;
     void assign(const QString &text);
+    // Replaces every double quote by two backquotes through assign, keeping the cursor
+    // after the character it was after.
+    void cleanQuotes();
 signals:
     void userChanged();
 

@@ -375,9 +375,17 @@ void EditorWindow::wireHandlers()
     userSignal(CommandButton12, &QPushButton::clicked, [this] { slotButton_Click(3); });
     userSignal(CommandButton13, &QPushButton::clicked, [this] { slotButton_Click(4); });
     userSignal(CommandButton2, &QPushButton::clicked, [this] { CommandButton2_Click(); });
-    // The header view comes with the header-picture commands; until then the option only
-    // keeps the group exclusive.
-    connect(OpZaglavna, &OptionButton::userClicked, this, [this] { m_options.selectQuietly(OpZaglavna); });
+    OpZaglavna->onClick = [this] { OpZaglavna_Click(); };
+    connect(OpZaglavna, &OptionButton::userClicked, this, [this] {
+        m_options.selectQuietly(OpZaglavna);
+        guarded(OpZaglavna->onClick);
+    });
+    TextZaglavie->onChange = [this] { TextZaglavie_Change(); };
+    userSignal(TextZaglavie, &QLineEdit::textEdited, TextZaglavie->onChange);
+    Text->onChange = [this] { Text_Change(); };
+    userSignal(Text, &MemoBox::userChanged, Text->onChange);
+    Text2->onChange = [this] { Text2_Change(false); };
+    userSignal(Text2, &MemoBox::userChanged, [this] { Text2_Change(true); });
 
     userSignal(IztriiObekt, &QPushButton::clicked, [this] { IztriiObekt_Click(); });
     userSignal(IZTRIITIP, &QPushButton::clicked, [this] { IZTRIITIP_Click(); });

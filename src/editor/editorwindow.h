@@ -121,7 +121,14 @@ private:
     void slotButton_Click(int slot);
     void CommandButton2_Click();
 
+    // The title, the big text box and the header view.
+    void TextZaglavie_Change();
+    void Text_Change();
+    void OpZaglavna_Click();
+
     // Picture text box and its placement.
+    // `typed`: the change comes from the user rather than from the program loading the box.
+    void Text2_Change(bool typed);
     void CheckBox1_Click();
     void Check1_Click();
     void placeText2(bool underTitle);

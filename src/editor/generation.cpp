@@ -31,6 +31,8 @@ void EditorWindow::CommandButton3_Click()
                           QStringLiteral("НЕПОДХОДЯЩО ИМЕ НА ФАЙЛА"), MessageButtons::Ok, MessageIcon::Critical);
         return;
     }
+    // The big text box writes nowhere until the user picks its target again.
+    m_textTarget = TextTarget::None;
     m_generating = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto done = qScopeGuard([this] {

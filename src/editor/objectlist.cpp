@@ -33,6 +33,11 @@ void EditorWindow::ListObekt_Click()
         TextObekt->assign(name + QLatin1Char(' '));
     TextObekt->assign(name);
     Text2->assign(m_catalogue->text(label(RI), label(KI) - 1));
+    // While the big box edits the object's text it follows the selection: a selection without
+    // the mouse (keys, a new object) would otherwise leave the previous object's text there,
+    // and the next keystroke would write it into this object.
+    if (m_textTarget == TextTarget::Object)
+        Text->assign(m_catalogue->text(label(RI), label(KI)));
     if (m_loading == 0 && m_currentPicturePath.isEmpty()) {
         // The object has no first picture: it gets a copy of the placeholder.
         skipOnFailure([this] {
