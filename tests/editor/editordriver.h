@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -58,6 +59,18 @@ inline void typeText(QWidget *target, const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Lines typed into a multi-line box where its cursor is, Enter between them.
+inline void typeLines(QWidget *w, const char *box, const QStringList &lines)
+{
+    auto *b = child<QPlainTextEdit>(w, box);
+    b->setFocus();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(b, Qt::Key_Return);
+        typeText(b, lines[i]);
+    }
 }
 
 inline void typeInto(QWidget *w, const char *box, const QString &text)

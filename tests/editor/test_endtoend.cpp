@@ -8,12 +8,15 @@
 #include "start/startwindow.h"
 #include "workbook/workbook.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
 using namespace veltor;
 using namespace veltor::driver;
+
 
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -54,6 +57,13 @@ private slots:
         }
         QCOMPARE(objects->count(), 3);
 
+        // Ваза and Кана stay; the site check (--object-texts) looks for these on the page.
+        const QList<QStringList> pictureTexts = {{QStringLiteral("Синя ваза"), QStringLiteral("ръчна изработка")},
+                                                 {QStringLiteral("Купа")},
+                                                 {QStringLiteral("Кана"), QStringLiteral("1 литър")}};
+        const QList<QStringList> mainTexts = {{QStringLiteral("Висока \"керамична\" ваза"), QStringLiteral("за цветя")},
+                                              {QStringLiteral("Купа за плодове")},
+                                              {QStringLiteral("Кана от \"глина\""), QStringLiteral("за вода")}};
         const Qt::GlobalColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::magenta, Qt::cyan, Qt::yellow};
         for (int i = 0; i < names.size(); ++i) {
             clickEntry(e, "ListObekt", i);
@@ -66,7 +76,14 @@ private slots:
             }
             typeInto(e, "PutSarvar", QStringLiteral("https://example.com/vazi/"));
             typeInto(e, "ImeFile", QStringLiteral("obekt%1.html").arg(i + 1));
+            // The texts: the picture text in its box, opened once, and the main text, each
+            // on two lines, the main text with quotes.
+            if (!child<QCheckBox>(e, "CheckBox1")->isChecked())
+                QTest::mouseClick(child<QCheckBox>(e, "CheckBox1"), Qt::LeftButton);
+            typeLines(e, "Text2", pictureTexts[i]);
+            typeLines(e, "Text", mainTexts[i]);
         }
+        QCOMPARE(child<QPlainTextEdit>(e, "Text")->toPlainText(), QStringLiteral("Кана от ``глина``\nза вода"));
 
         clickEntry(e, "ListObekt", 1);
         dialogs.takeCalls();

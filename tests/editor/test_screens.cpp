@@ -10,6 +10,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QLabel>
 #include <QTest>
@@ -111,6 +114,34 @@ private slots:
                 QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
                          qPrintable(controls[i]->objectName() + QStringLiteral(" / ") + controls[j]->objectName()));
         e.grab().save(QStringLiteral("%1-Frame2.png").arg(e.objectName()));
+    }
+
+    // The picture text box opened over the picture with an object's texts: it lies inside the
+    // picture frame, its placement box is shown beside the option, and both texts are visible.
+    void pictureTextOverPicture_data() { serverPathFrame_data(); }
+    void pictureTextOverPicture()
+    {
+        QFETCH(const Variant *, variant);
+        SiteFixture site;
+        site.catalogue(*variant).setValue(3, 5, Value(QStringLiteral("Удобен стол\r\nот дъб")));
+        site.catalogue(*variant).setValue(3, 6, Value(QStringLiteral("Стол с облегалка, подходящ за кухня и трапезария.")));
+        ScriptedDialogs dialogs;
+        EditorWindow e(*variant, dialogs, site.folder());
+        e.loadWithSize(QSize(1024, 768));
+        e.show();
+        QApplication::setActiveWindow(&e);
+        auto *objects = e.findChild<QListWidget *>(QStringLiteral("ListObekt"));
+        const QPoint at = objects->visualItemRect(objects->item(0)).center();
+        QTest::mouseClick(objects->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(e.findChild<QCheckBox *>(QStringLiteral("CheckBox1")), Qt::LeftButton);
+        auto *text2 = e.findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+        QVERIFY(text2->isVisible());
+        QVERIFY(e.findChild<QCheckBox *>(QStringLiteral("Check1"))->isVisible());
+        QCOMPARE(text2->toPlainText(), QStringLiteral("Удобен стол\nот дъб"));
+        QVERIFY(e.findChild<QWidget *>(QStringLiteral("Img"))->geometry().contains(text2->geometry()));
+        QCOMPARE(e.findChild<QPlainTextEdit *>(QStringLiteral("Text"))->toPlainText(),
+                 QStringLiteral("Стол с облегалка, подходящ за кухня и трапезария."));
+        e.grab().save(QStringLiteral("%1-Text2.png").arg(e.objectName()));
     }
 
     void startWindow()

@@ -22,22 +22,12 @@ int pictureTextColumn() { return Column + catalogue::PictureText; }
 QPlainTextEdit *box(QWidget *w, const char *name) { return child<QPlainTextEdit>(w, name); }
 
 // Replaces the whole text of a box by typing, as a user who selects all and types over it.
-void typeOver(QWidget *w, const char *name, const QString &text)
+void typeOver(QWidget *w, const char *name, const QStringList &lines)
 {
-    QPlainTextEdit *b = box(w, name);
-    b->setFocus();
-    b->selectAll();
-    typeText(b, text);
+    box(w, name)->selectAll();
+    typeLines(w, name, lines);
 }
-
-void typeLines(QWidget *w, const char *name, const QStringList &lines)
-{
-    typeOver(w, name, lines.first());
-    for (const QString &line : lines.mid(1)) {
-        QTest::keyClick(box(w, name), Qt::Key_Return);
-        typeText(box(w, name), line);
-    }
-}
+void typeOver(QWidget *w, const char *name, const QString &text) { typeOver(w, name, QStringList{text}); }
 
 QString settingsText(const EditorSession &s, CellAddress a)
 {
@@ -234,9 +224,9 @@ private slots:
         QCOMPARE(box(&e, "Text")->document()->blockCount(), 2);
 
         clickEntry(&e, "ListObekt", 0);
-        typeLines(&e, "Text", {QStringLiteral("първи ред"), QStringLiteral("втори ред")});
+        typeOver(&e, "Text", {QStringLiteral("първи ред"), QStringLiteral("втори ред")});
         QTest::mouseClick(child<QCheckBox>(&e, "CheckBox1"), Qt::LeftButton);
-        typeLines(&e, "Text2", {QStringLiteral("горе"), QStringLiteral("долу")});
+        typeOver(&e, "Text2", {QStringLiteral("горе"), QStringLiteral("долу")});
         const int row = catalogue::objectRow(0);
         QCOMPARE(s->cat().text(row, mainTextColumn()), QStringLiteral("първи ред\r\nвтори ред"));
         QCOMPARE(s->cat().text(row, pictureTextColumn()), QStringLiteral("горе\r\nдолу"));

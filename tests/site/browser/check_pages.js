@@ -6,10 +6,12 @@
 //
 //   node check_pages.js --chromium /usr/bin/chromium --out DIR \
 //        --page catalogue=SITE/index.html --page advertising=SITE/reklama.html \
-//        [--expect "catalogue=Вази:Ваза,Кана"]
+//        [--expect "catalogue=Вази:Ваза,Кана"] [--object-texts "catalogue=Ваза:горе\nдолу|текст"]
 //
 // --expect KIND=BUTTON:OBJECT,OBJECT... : the menu button labelled BUTTON opens a layer that
 // shows exactly these objects, in this order (may be given more than once).
+// --object-texts KIND=OBJECT:PICTURE TEXT|MAIN TEXT : the object named OBJECT shows these
+// texts, its picture text over the picture; "\n" in either stands for a line break.
 'use strict';
 
 const { spawn } = require('child_process');
@@ -18,7 +20,7 @@ const os = require('os');
 const path = require('path');
 
 function parseArgs(argv) {
-  const opts = { chromium: '/usr/bin/chromium', out: '.', pages: [], expect: [] };
+  const opts = { chromium: '/usr/bin/chromium', out: '.', pages: [], expect: [], texts: [] };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--chromium') opts.chromium = argv[++i];
@@ -30,6 +32,11 @@ function parseArgs(argv) {
       const [kind, rest] = argv[++i].split(/=(.*)/s);
       const [button, objects] = rest.split(/:(.*)/s);
       opts.expect.push({ kind, button, objects: objects ? objects.split(',') : [] });
+    } else if (a === '--object-texts') {
+      const [kind, rest] = argv[++i].split(/=(.*)/s);
+      const [object, texts] = rest.split(/:(.*)/s);
+      const [pictureText, text] = texts.split('|').map(t => t.replace(/\\n/g, '\n'));
+      opts.texts.push({ kind, object, pictureText, text });
     } else throw new Error('unknown argument ' + a);
   }
   return opts;
@@ -217,7 +224,7 @@ const MARKUP = `(() => {
       const code = a.getAttribute('onmouseup');
       const link = args(code, 'Linkove');
       const pics = args(code, 'Slade');
-      return { id: a.id, layer, link: link ? link[0] : null, pictures: [pics[3], pics[0], pics[1], pics[2]],
+      return { id: a.id, name: a.textContent.trim(), layer, link: link ? link[0] : null, pictures: [pics[3], pics[0], pics[1], pics[2]],
                pictureText: args(code, 'Sloi')[0], text: args(code, 'changeText')[1] };
     })),
   };
@@ -295,7 +302,7 @@ async function checkPageWith(tab, page, out, opened) {
         check(JSON.stringify(state.thumbs.map(t => t.src)) === JSON.stringify(distinct), `object ${object.id} thumbnails ${JSON.stringify(state.thumbs)} should be ${JSON.stringify(distinct)}`);
         check(state.thumbs.every(t => t.loaded), `object ${object.id}: every thumbnail should load`);
       }
-      check(state.pictureText === object.pictureText && (state.pictureTextShown || object.pictureText === ''), `object ${object.id} should show its picture text ${JSON.stringify(object.pictureText)}, got ${JSON.stringify(state.pictureText)}`);
+      check(state.pictureText === object.pictureText && state.pictureTextShown, `object ${object.id} should show its picture text ${JSON.stringify(object.pictureText)}, got ${JSON.stringify(state.pictureText)}`);
       check(state.text === object.text, `object ${object.id} should show its text in TXTID, got ${JSON.stringify(state.text)}`);
       check(JSON.stringify(state.chosenObjects) === JSON.stringify([object.id]), `object ${object.id} should be the marked object: ${state.chosenObjects}`);
       if (page.kind === 'catalogue') {
@@ -320,6 +327,21 @@ async function checkPageWith(tab, page, out, opened) {
       .filter(a => getComputedStyle(a).display !== 'none' && a.getClientRects().length > 0).map(a => a.textContent.trim())`);
     check(JSON.stringify(shownObjects) === JSON.stringify(expected.objects),
           `button ${expected.button} should show ${JSON.stringify(expected.objects)}, shows ${JSON.stringify(shownObjects)}`);
+  }
+
+  // What the user wrote: the object shows its picture text over the picture and its text.
+  for (const expected of page.texts) {
+    const object = markup.objects.flat().find(o => o.name === expected.object);
+    check(object, `no object ${JSON.stringify(expected.object)} on the page`);
+    await tab.press('#' + markup.buttons.find(b => b.layer === object.layer).id);
+    await settle(tab);
+    await tab.press('[id="' + object.id + '"]');
+    await settle(tab);
+    const state = await tab.evaluate(STATE);
+    const shownText = (await tab.evaluate(`document.getElementById('SLOI').innerText`)).trim();
+    check(state.pictureTextShown && shownText === expected.pictureText,
+          `object ${expected.object} should show ${JSON.stringify(expected.pictureText)} over its picture, shows ${JSON.stringify(shownText)}`);
+    check(state.text === expected.text, `object ${expected.object} should show the text ${JSON.stringify(expected.text)}, shows ${JSON.stringify(state.text)}`);
   }
 
   // The second picture of an object through its thumbnail.
@@ -365,7 +387,10 @@ async function checkPageWith(tab, page, out, opened) {
 async function main() {
   const opts = parseArgs(process.argv.slice(2));
   if (!opts.pages.length) throw new Error('no --page given');
-  for (const p of opts.pages) p.expect = opts.expect.filter(e => e.kind === p.kind);
+  for (const p of opts.pages) {
+    p.expect = opts.expect.filter(e => e.kind === p.kind);
+    p.texts = opts.texts.filter(e => e.kind === p.kind);
+  }
   for (const p of opts.pages) if (!fs.existsSync(p.file)) throw new Failure('no page at ' + p.file);
   fs.mkdirSync(opts.out, { recursive: true });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veltor-chromium-'));
