@@ -499,12 +499,12 @@ void EditorWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!saveOnClose()) {
+        updateCaption();
+        event->ignore();
+        return;
+    }
     Timer1->stop();
-    // Closing saves whatever happened and never stops on a failure.
-    skipOnFailure([this] {
-        if (m_workbook)
-            m_workbook->save();
-    });
     updateCaption();
     if (m_startWindow)
         m_startWindow->show();

@@ -143,7 +143,11 @@ private:
     void PutSarvar_Change();
     void ImeFile_Change();
     void writeLinkField(int field, const QString &text);
+    void loadLinkFields(int row, int column);
     void Command1_Click();
+    // Saves as the window closes; false when the save failed with changes not on disk and
+    // the user keeps the editor open.
+    bool saveOnClose();
     void Command2_Click();
     void CommandButton4_Click();
     void CommandButton5_Click();

@@ -29,9 +29,14 @@ void EditorWindow::ListObekt_Click()
         return;
     OtvoriSnimka();
     const QString name = ListObekt->currentItem() ? ListObekt->currentItem()->text() : QString();
+    const bool nameChanges = TextObekt->text() != name;
     if (m_variant.setsNameTwice) // so that the line is rebuilt even when the name is unchanged
         TextObekt->assign(name + QLatin1Char(' '));
     TextObekt->assign(name);
+    // The name box loads the link boxes only when its text changes; an object named like the
+    // one before would otherwise show (and take on through typing) the previous object's link.
+    if (!nameChanges && m_variant.hasObjectLinks)
+        skipOnFailure([this] { loadLinkFields(label(RO), label(KO)); });
     Text2->assign(m_catalogue->text(label(RI), label(KI) - 1));
     // While the big box edits the object's text it follows the selection: a selection without
     // the mouse (keys, a new object) would otherwise leave the previous object's text there,
@@ -83,12 +88,8 @@ void EditorWindow::TextObekt_Change()
         };
         pictures = slotReferences(m_variant, r, c, has(1), has(2), has(3));
     });
-    if (m_variant.hasObjectLinks) {
-        skipOnFailure([&] {
-            PutSarvar->assign(m_catalogue->text(row, column + catalogue::LinkServerPath));
-            ImeFile->assign(m_catalogue->text(row, column + catalogue::LinkFileName));
-        });
-    }
+    if (m_variant.hasObjectLinks)
+        skipOnFailure([&] { loadLinkFields(row, column); });
     ObjectFields object;
     object.row = row;
     object.column = column;

@@ -32,6 +32,14 @@ void EditorWindow::writeLinkField(int field, const QString &text)
     m_catalogue->setValue(label(RO), label(KO) + field, Value(text));
 }
 
+// Their write-through runs with the labels already on this object, so it writes each cell's
+// own text back.
+void EditorWindow::loadLinkFields(int row, int column)
+{
+    PutSarvar->assign(m_catalogue->text(row, column + catalogue::LinkServerPath));
+    ImeFile->assign(m_catalogue->text(row, column + catalogue::LinkFileName));
+}
+
 void EditorWindow::Command1_Click()
 {
     try {
@@ -44,6 +52,34 @@ void EditorWindow::Command1_Click()
                                                "затварянето си."),
                           QStringLiteral("ЗАПИСЪТ НЕ УСПЯ"), MessageButtons::Ok, MessageIcon::Critical);
     }
+}
+
+bool EditorWindow::saveOnClose()
+{
+    if (!m_workbook)
+        return true;
+    QString reason;
+    try {
+        m_workbook->save();
+        return true;
+    } catch (const WorkbookError &e) {
+        reason = e.description();
+    } catch (const std::exception &e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    // The file already holds everything: closing gives nothing up.
+    if (!m_workbook->isModified())
+        return true;
+    const QString closeAnyway = QStringLiteral("ЗАТВАРЯНЕ БЕЗ ЗАПИС");
+    return m_dialogs.messageWithAction(
+        QStringLiteral("Работната книга не можа да бъде записана при затварянето на редактора.\n")
+            + reason
+            + QStringLiteral("\n\nПромените не са на диска. Редакторът остава отворен и нищо не е изгубено: "
+                             "отстранете причината и запишете с бутона за запис или затворете редактора "
+                             "отново.\nС „%1“ редакторът се затваря, а незаписаните промени ще бъдат "
+                             "изгубени при затварянето на програмата.")
+                  .arg(closeAnyway),
+        QStringLiteral("ЗАПИСЪТ НЕ УСПЯ"), MessageIcon::Critical, closeAnyway);
 }
 
 void EditorWindow::Command2_Click()

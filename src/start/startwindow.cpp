@@ -138,10 +138,14 @@ void StartWindow::Command2_Click()
 
 void StartWindow::closeEvent(QCloseEvent *event)
 {
-    // Each editor saves the workbook as it closes.
-    for (QPointer<EditorWindow> *editor : {&m_formP, &m_formR})
-        if (*editor)
-            (*editor)->close();
+    // Each editor saves the workbook as it closes; one kept open because its save failed
+    // keeps the program running with it.
+    for (QPointer<EditorWindow> *editor : {&m_formP, &m_formR}) {
+        if (*editor && (*editor)->isVisible() && !(*editor)->close()) {
+            event->ignore();
+            return;
+        }
+    }
     if (m_excel) {
         m_excel->setDisplayAlerts(false);
         m_excel->quit();

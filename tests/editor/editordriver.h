@@ -106,9 +106,9 @@ struct EditorSession {
     std::unique_ptr<EditorWindow> editor;
     const Variant *variant = &Variant::catalogue();
 
-    EditorWindow &open(const QSize &size = QSize(1024, 768))
+    EditorWindow &open(const QSize &size = QSize(1024, 768), QWidget *startWindow = nullptr)
     {
-        editor = std::make_unique<EditorWindow>(*variant, *dialogs, site->folder());
+        editor = std::make_unique<EditorWindow>(*variant, *dialogs, site->folder(), startWindow);
         editor->loadWithSize(size);
         editor->show();
         QApplication::setActiveWindow(editor.get()); // focus changes need an active window

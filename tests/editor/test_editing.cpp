@@ -3,10 +3,12 @@
 #include "editordriver.h"
 
 #include "workbook/catalogue.h"
+#include "workbook/error.h"
 #include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMap>
 #include <QTimer>
@@ -305,6 +307,62 @@ private slots:
         QVERIFY(s->dialogs->calls().isEmpty());
     }
 
+    // Two objects of one name: selecting one after the other leaves the name box as it was,
+    // yet the link fields show the selected object's own link, and typing there writes only
+    // into its cells. The advertising editor keeps its link fields hidden and the cells as
+    // the sheet holds them.
+    void sameNamedObjectsKeepTheirOwnLinks_data() { bothEditors(); }
+    void sameNamedObjectsKeepTheirOwnLinks()
+    {
+        QFETCH(const Variant *, variant);
+        s->variant = variant;
+        // Rows 3 and 4 of the block at column 7, both named "Нощна".
+        cat().setValue(4, 7, Value(QStringLiteral("Нощна")));
+        const QStringList folders = {QStringLiteral("http://a.bg/"), QStringLiteral("http://b.bg/")};
+        const QStringList files = {QStringLiteral("a.html"), QStringLiteral("b.html")};
+        for (int i = 0; i < 2; ++i) {
+            cat().setValue(3 + i, 9, Value(folders[i]));
+            cat().setValue(3 + i, 10, Value(files[i]));
+        }
+        EditorWindow &e = s->open();
+        auto *folder = child<QLineEdit>(&e, "PutSarvar");
+        auto *file = child<QLineEdit>(&e, "ImeFile");
+        auto *name = child<QLineEdit>(&e, "TextObekt");
+        clickEntry(&e, "ListTip", 1); // selects row 3
+        for (const int index : {1, 0, 1}) {
+            clickEntry(&e, "ListObekt", index);
+            QCOMPARE(name->text(), QStringLiteral("Нощна"));
+            QCOMPARE(caption(&e, "RO"), QString::number(3 + index));
+            if (!variant->hasObjectLinks)
+                continue;
+            QCOMPARE(folder->text(), folders[index]);
+            QCOMPARE(file->text(), files[index]);
+        }
+        if (variant->hasObjectLinks) {
+            // Row 4 is selected: typing changes its cells only.
+            folder->end(false);
+            typeInto(&e, "PutSarvar", QStringLiteral("x/"));
+            clickEntry(&e, "ListObekt", 0);
+            file->end(false);
+            typeInto(&e, "ImeFile", QStringLiteral("l"));
+            QCOMPARE(folder->text(), QStringLiteral("http://a.bg/"));
+            QCOMPARE(file->text(), QStringLiteral("a.htmll"));
+            clickEntry(&e, "ListObekt", 1);
+            QCOMPARE(folder->text(), QStringLiteral("http://b.bg/x/"));
+            QCOMPARE(file->text(), QStringLiteral("b.html"));
+            const QStringList stored = {cat().text(3, 9), cat().text(3, 10), cat().text(4, 9), cat().text(4, 10)};
+            QCOMPARE(stored, (QStringList{QStringLiteral("http://a.bg/"), QStringLiteral("a.htmll"),
+                                          QStringLiteral("http://b.bg/x/"), QStringLiteral("b.html")}));
+        } else {
+            QVERIFY(!folder->isVisible());
+            for (int i = 0; i < 2; ++i) {
+                QCOMPARE(cat().text(3 + i, 9), folders[i]);
+                QCOMPARE(cat().text(3 + i, 10), files[i]);
+            }
+        }
+        QVERIFY(s->dialogs->calls().isEmpty());
+    }
+
     // With no object current (a type without objects; a type being added, while the labels
     // still name the object selected before) the delete button and the link fields have no
     // row to act on: nothing changes, nothing fails.
@@ -453,6 +511,85 @@ private slots:
         s->site->workbook().setPath(s->site->folder() + QStringLiteral("/Baza.xls"));
         press(&e, "Command1");
         QVERIFY(!s->site->workbook().isModified());
+    }
+
+    // A save that fails as the editor closes, with changes not on disk, asks first: the
+    // editor stays open with every edit unless the user chooses to close without saving.
+    // With nothing to lose it closes as always.
+    void failingSaveOnClose_data()
+    {
+        QTest::addColumn<const Variant *>("variant");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("closeAnyway");
+        for (const Variant *v : {&Variant::catalogue(), &Variant::advertising()}) {
+            const QByteArray form = v->isAdvertising() ? "FormR" : "FormP";
+            QTest::newRow(QByteArray(form + " stays open").constData()) << v << true << false;
+            QTest::newRow(QByteArray(form + " closes without saving").constData()) << v << true << true;
+        }
+        QTest::newRow("FormP nothing unsaved") << &Variant::catalogue() << false << false;
+    }
+    void failingSaveOnClose()
+    {
+        QFETCH(const Variant *, variant);
+        QFETCH(bool, edited);
+        QFETCH(bool, closeAnyway);
+        s->variant = variant;
+        QWidget start;
+        start.show();
+        EditorWindow &e = s->open(QSize(1024, 768), &start);
+        const QString file = s->site->folder() + QStringLiteral("/Baza.xls");
+        press(&e, "Command1");
+        QVERIFY(QFile::exists(file));
+        if (edited)
+            typeInto(&e, "TextObekt", QStringLiteral("!"));
+        // A folder standing where the workbook file goes: no save can replace it.
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkdir(file));
+        QString reason;
+        try {
+            s->site->workbook().save();
+        } catch (const WorkbookError &error) {
+            reason = error.description();
+        }
+        QVERIFY(!reason.isEmpty());
+        s->dialogs->takeCalls();
+        if (edited)
+            s->dialogs->answerAction(closeAnyway);
+
+        const bool closed = e.close();
+
+        QCOMPARE(s->dialogs->unusedAnswers(), 0);
+        if (!edited) {
+            QVERIFY(closed);
+            QVERIFY(s->dialogs->calls().isEmpty());
+            QVERIFY(start.isVisible());
+            return;
+        }
+        const auto calls = s->dialogs->calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].kind, ScriptedDialogs::Kind::MessageWithAction);
+        QCOMPARE(calls[0].title, QStringLiteral("ЗАПИСЪТ НЕ УСПЯ"));
+        QCOMPARE(calls[0].icon, MessageIcon::Critical);
+        QCOMPARE(calls[0].filter, QStringLiteral("ЗАТВАРЯНЕ БЕЗ ЗАПИС"));
+        QVERIFY(calls[0].prompt.contains(reason));
+        QVERIFY(calls[0].prompt.contains(QStringLiteral("не можа да бъде записана")));
+        QCOMPARE(closed, closeAnyway);
+        QCOMPARE(e.isVisible(), !closeAnyway);
+        QCOMPARE(start.isVisible(), closeAnyway);
+        QCOMPARE(cat().text(3, 1), QStringLiteral("Стол!"));
+        QVERIFY(s->site->workbook().isModified());
+        QVERIFY(QFileInfo(file).isDir()); // nothing written over it
+        if (closeAnyway)
+            return;
+        QVERIFY(e.windowTitle().endsWith(QStringLiteral("(незаписани промени)")));
+        // The cause gone, closing again saves and closes.
+        QVERIFY(QDir().rmdir(file));
+        QVERIFY(e.close());
+        QVERIFY(start.isVisible());
+        QVERIFY(!s->site->workbook().isModified());
+        QCOMPARE(Workbook::open(file, Workbook::OpenMode::ReadOnly)->sheet(variant->catalogueSheet).text(3, 1),
+                 QStringLiteral("Стол!"));
+        QCOMPARE(s->dialogs->calls().size(), 1);
     }
 };
 

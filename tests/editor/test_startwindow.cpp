@@ -8,8 +8,11 @@
 #include "start/startwindow.h"
 #include "workbook/application.h"
 #include "workbook/error.h"
+#include "workbook/sheet.h"
 #include "workbook/workbook.h"
 
+#include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +158,56 @@ private slots:
         QVERIFY(!formR || !formR->isVisible());
         QVERIFY_THROWS_EXCEPTION(WorkbookError, Application::attach());
         QVERIFY(dialogs.calls().isEmpty());
+    }
+
+    // Closing the program while an editor's save fails: the editor asks, and kept open it
+    // keeps the program and the workbook running; closed without saving, the program ends.
+    void closingWithFailingSave_data()
+    {
+        QTest::addColumn<bool>("closeAnyway");
+        QTest::newRow("editor kept open") << false;
+        QTest::newRow("closed without saving") << true;
+    }
+    void closingWithFailingSave()
+    {
+        QFETCH(bool, closeAnyway);
+        SiteFixture site;
+        ScriptedDialogs dialogs;
+        StartWindow w(site.folder(), dialogs);
+        QVERIFY(w.start());
+        w.show();
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QPointer<EditorWindow> formP = w.catalogueEditor();
+        QVERIFY(formP);
+        auto *name = formP->findChild<QLineEdit *>(QStringLiteral("TextObekt"));
+        name->setFocus();
+        QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QStringLiteral("!"), Qt::NoModifier);
+        Sheet &cat = site.catalogue(Variant::catalogue());
+        QCOMPARE(cat.text(3, 1), QStringLiteral("Стол!"));
+        const QString file = site.folder() + QStringLiteral("/Baza.xls");
+        QVERIFY(QDir().mkdir(file)); // stands where the workbook file goes
+        dialogs.answerAction(closeAnyway);
+
+        QCOMPARE(w.close(), closeAnyway);
+
+        QCOMPARE(dialogs.calls().size(), 1);
+        QCOMPARE(dialogs.calls().first().kind, ScriptedDialogs::Kind::MessageWithAction);
+        if (closeAnyway) {
+            QVERIFY(!formP || !formP->isVisible());
+            QVERIFY_THROWS_EXCEPTION(WorkbookError, Application::attach());
+            return;
+        }
+        QVERIFY(formP && formP->isVisible());
+        QCOMPARE(Application::attach(), w.application()); // still running, with the workbook
+        QCOMPARE(cat.text(3, 1), QStringLiteral("Стол!"));
+        QVERIFY(site.workbook().isModified());
+        // Once the cause is gone the program closes, saving on the way.
+        QVERIFY(QDir().rmdir(file));
+        QVERIFY(w.close());
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, Application::attach());
+        QCOMPARE(Workbook::open(file, Workbook::OpenMode::ReadOnly)->sheet(QStringLiteral("TABLICA")).text(3, 1),
+                 QStringLiteral("Стол!"));
+        QCOMPARE(dialogs.calls().size(), 1);
     }
 
     void editorThatCannotLoadReportsAndStays()
