@@ -18,9 +18,7 @@
 #include <QThread>
 #include <cstdio>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
+#include "peakmemory.h"
 
 using namespace veltor;
 
@@ -29,16 +27,6 @@ namespace {
 constexpr int Types = 42;
 constexpr int ObjectsPerType = 998;
 
-long peakRssKiB()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-#else
-    return -1;
-#endif
-}
 
 void fillCatalogue(Workbook &wb)
 {

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+
+#include "peakmemory.h"
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -99,9 +101,7 @@ Run spawnAndMeasure(const std::vector<std::string> &args)
 
 double peakKiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss);
+    return double(peakRssKiB());
 }
 
 double currentKiB()

@@ -14,9 +14,7 @@
 #include <QFile>
 #include <cstdio>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
+#include "peakmemory.h"
 
 using namespace veltor;
 
@@ -24,16 +22,6 @@ namespace {
 
 constexpr int Types = 42;
 
-long peakRssKiB()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-#else
-    return -1;
-#endif
-}
 
 QByteArray catalogueFile(int lastRow)
 {

@@ -13,15 +13,12 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include "testfiles.h"
+
 using namespace veltor;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A copy of a fixture in a temporary folder, so that saving and locking touch only the copy.
 QString copyFixture(const QTemporaryDir &dir, const QString &name)
@@ -155,7 +152,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = copyFixture(dir, QStringLiteral("styled.xls"));
-        const QByteArray original = readAll(path);
+        const QByteArray original = readFile(path);
         auto wb = Workbook::open(path);
         Sheet &table = wb->sheet(QStringLiteral("TABLICA"));
         table.setRange(QStringLiteral("A2"), Value(QStringLiteral("друго")));
@@ -255,7 +252,7 @@ private slots:
         QCOMPARE(book.sheets[2].name, QStringLiteral("TABLICA1"));
         QCOMPARE(book.sheets[2].cell(2, 1).text, QStringLiteral("Реклама"));
         QVERIFY(book.sheet(QStringLiteral("TABLICA"))->isBold(1, 1));
-        QVERIFY(checkStream(workbookStream(readAll(path))).isEmpty());
+        QVERIFY(checkStream(workbookStream(readFile(path))).isEmpty());
     }
 
     void cellsToolSetsOneTextCell()
@@ -299,11 +296,11 @@ private slots:
         QFETCH(QString, mention);
         QTemporaryDir dir;
         const QString path = copyFixture(dir, QStringLiteral("styled.xls"));
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         QString out, err;
         QCOMPARE(runCells({QStringLiteral("set"), path, sheet, address, value}, &out, &err), 1);
         QVERIFY2(err.contains(mention), qPrintable(err));
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFile(path), before);
         QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
     }
 };

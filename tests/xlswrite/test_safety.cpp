@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "testfiles.h"
+
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,18 +17,7 @@ using namespace veltor;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 std::unique_ptr<Workbook> savedWorkbook(const QString &path, const QString &text)
 {
@@ -75,15 +66,15 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Baza.xls"));
         auto wb = savedWorkbook(path, QStringLiteral("първо"));
         QVERIFY(!QFile::exists(path + QStringLiteral(".bak"))); // nothing to back up the first time
-        const QByteArray first = readAll(path);
+        const QByteArray first = readFile(path);
         wb->sheetAt(0).setValue(1, 1, Value(QStringLiteral("второ, по-дълго съдържание")));
         wb->sheetAt(0).setValue(300, 2, Value(QString(5000, u'ж')));
         wb->save();
-        const QByteArray second = readAll(path);
+        const QByteArray second = readFile(path);
         QVERIFY(second != first);
-        QCOMPARE(readAll(path + QStringLiteral(".bak")), first);
+        QCOMPARE(readFile(path + QStringLiteral(".bak")), first);
         wb->save();
-        QCOMPARE(readAll(path + QStringLiteral(".bak")), second);
+        QCOMPARE(readFile(path + QStringLiteral(".bak")), second);
         // No temporary files are left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({QStringLiteral("Baza.xls"), QStringLiteral("Baza.xls.bak"),
@@ -98,11 +89,11 @@ private slots:
         const QString real = dir.filePath(QStringLiteral("real.xls"));
         const QString path = dir.filePath(QStringLiteral("Baza.xls"));
         savedWorkbook(real, QStringLiteral("първо")).reset();
-        const QByteArray first = readAll(real);
+        const QByteArray first = readFile(real);
         QVERIFY(QFile::link(real, path));
         auto wb = savedWorkbook(path, QStringLiteral("второ"));
-        QCOMPARE(readAll(path + QStringLiteral(".bak")), first);
-        QVERIFY(readAll(path) != first);
+        QCOMPARE(readFile(path + QStringLiteral(".bak")), first);
+        QVERIFY(readFile(path) != first);
     }
 
     void secondOpenInTheSameProcessIsRefused()
@@ -128,13 +119,13 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Baza.xls"));
         auto holder = savedWorkbook(path, QStringLiteral("държан"));
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         QString errors;
         QCOMPARE(runCells({QStringLiteral("set"), path, QStringLiteral("TABLICA"), QStringLiteral("A1"),
                            QStringLiteral("чужд")}, &errors),
                  1);
         QVERIFY2(errors.contains(QStringLiteral("вече е отворена от друго копие")), qPrintable(errors));
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFile(path), before);
         // Once the holder lets go, the other process may edit.
         holder.reset();
         QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
@@ -151,7 +142,7 @@ private slots:
         QVERIFY(gone.waitForStarted());
         const qint64 pid = gone.processId();
         QVERIFY(gone.waitForFinished());
-        writeAll(path + QStringLiteral(".lock"),
+        writeFile(path + QStringLiteral(".lock"),
                  QByteArray::number(pid) + "\nveltor\n" + QSysInfo::machineHostName().toUtf8() + '\n');
         WorkbookLock lock(path); // must not throw
     }
@@ -168,7 +159,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Baza.xls"));
         auto wb = savedWorkbook(path, QStringLiteral("старо съдържание"));
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         QVERIFY(before.size() < limit || limit < 1000);
         for (int r = 1; r <= 2000; ++r)
             wb->sheetAt(0).setValue(r, 3, Value(QStringLiteral("нов ред %1").arg(r)));
@@ -176,7 +167,7 @@ private slots:
             FileSizeLimit full{rlim_t(limit)};
             QVERIFY_THROWS_EXCEPTION(WorkbookError, wb->save());
         }
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFile(path), before);
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &name : left)
             QVERIFY2(name == QStringLiteral("Baza.xls") || name == QStringLiteral("Baza.xls.lock")
@@ -184,7 +175,7 @@ private slots:
                      qPrintable(name));
         // The workbook still holds the edit and saves once there is room.
         wb->save();
-        QCOMPARE(readAll(path + QStringLiteral(".bak")), before);
+        QCOMPARE(readFile(path + QStringLiteral(".bak")), before);
     }
 
     void readOnlyFolderKeepsTheOldFile()
@@ -194,12 +185,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Baza.xls"));
         auto wb = savedWorkbook(path, QStringLiteral("старо"));
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         wb->sheetAt(0).setValue(1, 1, Value(QStringLiteral("ново")));
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QVERIFY_THROWS_EXCEPTION(WorkbookError, wb->save());
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFile(path), before);
     }
 
     void unreadableFileIsNeverWrittenOver_data()
@@ -215,15 +206,15 @@ private slots:
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Baza.xls"));
-        writeAll(path, content);
+        writeFile(path, content);
         QVERIFY_THROWS_EXCEPTION(WorkbookError, Workbook::open(path));
-        QCOMPARE(readAll(path), content);
+        QCOMPARE(readFile(path), content);
         QString errors;
         QCOMPARE(runCells({QStringLiteral("set"), path, QStringLiteral("TABLICA"), QStringLiteral("A1"),
                            QStringLiteral("x")}, &errors),
                  1);
         QVERIFY(!errors.isEmpty());
-        QCOMPARE(readAll(path), content);
+        QCOMPARE(readFile(path), content);
         // Nothing is left beside it: no backup, no lock.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Baza.xls")});
     }
