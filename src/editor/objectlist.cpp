@@ -30,9 +30,13 @@ void EditorWindow::ListObekt_Click()
     OtvoriSnimka();
     const QString name = ListObekt->currentItem() ? ListObekt->currentItem()->text() : QString();
     const bool nameChanges = TextObekt->text() != name;
-    if (m_variant.setsNameTwice) // so that the line is rebuilt even when the name is unchanged
-        TextObekt->assign(name + QLatin1Char(' '));
-    TextObekt->assign(name);
+    // The advertising editor rebuilds the line on every selection. Setting the box to the name
+    // with a passing trailing space and back would do it too, but would leave the workbook
+    // marked as changed when nothing is: run the name handler once with the exact name.
+    if (m_variant.setsNameTwice && !nameChanges)
+        TextObekt_Change();
+    else
+        TextObekt->assign(name);
     // The name box loads the link boxes only when its text changes; an object named like the
     // one before would otherwise show (and take on through typing) the previous object's link.
     if (!nameChanges && m_variant.hasObjectLinks)

@@ -491,6 +491,36 @@ private slots:
         QVERIFY(s->dialogs->calls().isEmpty());
     }
 
+    // The advertising editor rebuilds an object's line on every selection; looking around
+    // after a save must still leave nothing to save, and the stored names keep no space.
+    void advertisingSelectionLeavesNothingToSave()
+    {
+        s->variant = &Variant::advertising();
+        EditorWindow &e = s->open();
+        const QString clean = Variant::advertising().caption;
+        const auto lookAround = [&] {
+            for (int t = 0; t < 2; ++t) {
+                clickEntry(&e, "ListTip", t);
+                for (int o = 0; o < e.findChild<QListWidget *>(QStringLiteral("ListObekt"))->count(); ++o)
+                    clickEntry(&e, "ListObekt", o);
+            }
+        };
+        lookAround();
+        press(&e, "Command1");
+        QCOMPARE(e.windowTitle(), clean);
+        const QString lineBefore = s->cat().text(3, 2);
+        s->cat().setValue(3, 2, Value(QStringLiteral("stale"))); // a line left behind
+        press(&e, "Command1");
+        lookAround();
+        QCOMPARE(s->cat().text(3, 2), lineBefore); // rebuilt by selecting
+        QCOMPARE(e.windowTitle(), clean + QStringLiteral(" (незаписани промени)"));
+        press(&e, "Command1");
+        lookAround();
+        QCOMPARE(e.windowTitle(), clean);
+        QVERIFY(!s->cat().text(3, 1).endsWith(QLatin1Char(' ')));
+        QVERIFY(s->dialogs->calls().isEmpty());
+    }
+
     // A save that cannot be written says so; the editor and every edit stay.
     void failingSaveIsShownAndLosesNothing()
     {
