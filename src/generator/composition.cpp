@@ -18,6 +18,17 @@ QString slotReference(const Variant &variant, int row, int column)
     return PictureFolder::pageReference(variant.pictureFolder, PictureFolder::objectPictureFile(row, column));
 }
 
+// User text inside a script string of an apostrophe-quoted attribute: an apostrophe would end
+// the attribute and a backslash would escape the string's closing quote, breaking the
+// page's script; the browser turns &#39; back into an apostrophe before the script runs.
+QString scriptText(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+    return out;
+}
+
 } // namespace
 
 QString starsToQuotes(const QString &text)
@@ -80,20 +91,22 @@ QString objectLinkLine(const Variant &variant, const ObjectFields &object, const
     const QString id = number(object.row) + QLatin1Char('_') + number(object.column);
     QString line = QStringLiteral(" <A id=*") + id + QStringLiteral("* style=*cursor: pointer; color: #008080* onmouseup='");
     if (variant.hasObjectLinks)
-        line += QStringLiteral("Linkove(*") + objectLink(object.linkServerPath, object.linkFileName) + QStringLiteral("*); ");
+        line += QStringLiteral("Linkove(*") + scriptText(objectLink(object.linkServerPath, object.linkFileName))
+            + QStringLiteral("*); ");
     line += QStringLiteral("Slade(*") + pictures.p2 + QStringLiteral("*,*") + pictures.p3 + QStringLiteral("*,*")
         + pictures.p4 + QStringLiteral("*,*") + pictures.p1 + QStringLiteral("*);MahniRed();Acvet(*") + id
         + QStringLiteral("*,*1*); ZVUKOVE(*") + variant.soundReference() + QStringLiteral("*); Acvet(*") + id
         + QStringLiteral("*,*0*); Acvet(*") + id + QStringLiteral("*,*1*);Slade1();Sloi(*")
-        + replaceLineBreaks(object.pictureText, QStringLiteral("<br>")) + QStringLiteral("*);changeText(*TXTID*,*")
-        + object.mainText + QStringLiteral("*) ' > ") + object.name + QStringLiteral("</?><br><br>");
+        + replaceLineBreaks(scriptText(object.pictureText), QStringLiteral("<br>"))
+        + QStringLiteral("*);changeText(*TXTID*,*") + scriptText(object.mainText) + QStringLiteral("*) ' > ")
+        + object.name + QStringLiteral("</?><br><br>");
     return starsToQuotes(line);
 }
 
 QString menuButtonLine(const Variant &variant, int n, int column, const QString &typeName, const QString &typeText)
 {
     const QString picture = slotReference(variant, 3, column + 1);
-    const QString text = replaceLineBreaks(typeText, QStringLiteral("\\n"));
+    const QString text = replaceLineBreaks(scriptText(typeText), QStringLiteral("\\n"));
     return starsToQuotes(QStringLiteral("<input type=*button* id=menu") + number(n) + QStringLiteral(" class=*b1* value=*")
                          + typeName
                          + QStringLiteral("*  onclick='Sloi(**);Slade(**,**,**,**); Skri();setVisibility(*centerLayer")

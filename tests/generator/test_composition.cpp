@@ -169,6 +169,13 @@ private slots:
         QTest::newRow("apostrophes and backquotes stay as typed")
             << "catalogue" << "Д'Артанян" << "" << "" << "``x``" << ""
             << QStringList{"> Д'Артанян</?>", "Sloi(\"``x``\")"} << QStringList{};
+        // An apostrophe would end the onmouseup attribute and a backslash would escape the
+        // string's closing quote: either breaks the page's script.
+        QTest::newRow("apostrophes and backslashes in script texts are made safe")
+            << "catalogue" << "Маса" << "http://x.bg/it's/" << "a.html" << "Mom's\\" << "Д'Артанян C:\\new"
+            << QStringList{"Linkove(\"http://x.bg/it&#39;s/a.html\")", "Sloi(\"Mom&#39;s\\\\\")",
+                           "changeText(\"TXTID\",\"Д&#39;Артанян C:\\\\new\")"}
+            << QStringList{"s'", "Д'"};
     }
     void objectLinkLineCases()
     {
@@ -211,6 +218,9 @@ private slots:
         QTest::newRow("asterisks in name and A12 become quotes")
             << "catalogue" << 1 << 1 << "*Нови*" << "a*b"
             << QStringList{"value=\"\"Нови\"\"", "changeText(\"TXTID\",\"a\"b\")"};
+        QTest::newRow("apostrophe and backslash in A12 are made safe")
+            << "catalogue" << 1 << 1 << "Мебели" << "Изберете' \\ обект"
+            << QStringList{"changeText(\"TXTID\",\"Изберете&#39; \\\\ обект\")'><br><br>"};
         QTest::newRow("advertising picture") << "advertising" << 2 << 7 << "Оферти" << ""
                                               << QStringList{"movepic(\"KartiniReklama/3_8.JPG\")"};
     }
