@@ -1,5 +1,5 @@
-// The four picture slots of an object: showing, adding and deleting their files, and fitting
-// a picture into the picture frame.
+// The four picture slots of an object: showing, adding and deleting their files, fitting a
+// picture into the picture frame, and replacing the header picture the same way.
 #include "appearance/pictureframe.h"
 #include "editor/cellvalues.h"
 #include "editor/editorwindow.h"
@@ -14,6 +14,13 @@ using namespace twips;
 
 namespace {
 const QString PictureFilter = QStringLiteral("JPEG Изображение|*.jpg|Всички файлове|*.*");
+
+// The picture dialog of the slots and the header; empty text when cancelled.
+QString choosePicture(CommonDialog &dialog)
+{
+    dialog.cancelError = false;
+    return dialog.showOpen(QStringLiteral("Open"), PictureFilter);
+}
 }
 
 // The selected slot's picture name: its row label, "_", its column label. Without a selected
@@ -62,8 +69,7 @@ void EditorWindow::DobaviSnimka()
                           QStringLiteral("ИНФОРМАЦИЯ"), MessageButtons::Ok, MessageIcon::Information);
         return;
     }
-    m_dialog.cancelError = false;
-    const QString chosen = m_dialog.showOpen(QStringLiteral("Open"), PictureFilter);
+    const QString chosen = choosePicture(m_dialog);
     if (chosen.isEmpty())
         return;
     m_chosenFile = chosen;
@@ -80,6 +86,25 @@ void EditorWindow::Zapis()
         Img->load(m_chosenFile);
         smali();
     });
+}
+
+void EditorWindow::CommandButton14_Click()
+{
+    if (m_dialogs.message(QStringLiteral("От тук ще промените снимката на заглавната страница!"),
+                          QStringLiteral("ПРОМЯНА НА ЗАГЛАВНА СТРАНИЦА"), MessageButtons::OkCancel, MessageIcon::None)
+        != MessageAnswer::Ok)
+        return;
+    const QString chosen = choosePicture(m_dialog);
+    if (chosen.isEmpty())
+        return;
+    m_chosenFile = chosen;
+    m_targetPath = folderPath(picturefiles::HeaderPicture.toString());
+    // A failed copy leaves the old header, which the header view then shows.
+    m_pictures->copyInto(m_chosenFile, picturefiles::HeaderPicture.toString());
+    // Op1 first, so that the header option raises its click even when it was selected.
+    skipOnFailure([this] { m_options.select(Op1); });
+    skipOnFailure([this] { m_options.select(OpZaglavna); });
+    skipOnFailure([this] { smali(); });
 }
 
 void EditorWindow::smali()

@@ -396,6 +396,14 @@ void EditorWindow::wireHandlers()
     userSignal(ImeFile, &QLineEdit::textEdited, ImeFile->onChange);
     userSignal(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
     userSignal(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
+    userSignal(ImgZnaiko, &PictureFrame::clicked, [this] { ImgZnaiko_Click(); });
+    userSignal(CommandButton9, &QPushButton::clicked, [this] { CommandButton9_Click(); });
+    TextBox4->onChange = [this] { TextBox4_Change(); };
+    userSignal(TextBox4, &QLineEdit::textEdited, TextBox4->onChange);
+    TextBox5->onChange = [this] { TextBox5_Change(); };
+    userSignal(TextBox5, &QLineEdit::textEdited, TextBox5->onChange);
+    userSignal(Command3, &QPushButton::clicked, [this] { Command3_Click(); });
+    userSignal(CommandButton14, &QPushButton::clicked, [this] { CommandButton14_Click(); });
     userSignal(CommandButton4, &QPushButton::clicked, [this] { CommandButton4_Click(); });
     userSignal(CommandButton5, &QPushButton::clicked, [this] { CommandButton5_Click(); });
     userSignal(CommandButton6, &QPushButton::clicked, [this] { CommandButton6_Click(); });

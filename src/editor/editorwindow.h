@@ -125,6 +125,14 @@ private:
     void TextZaglavie_Change();
     void Text_Change();
     void OpZaglavna_Click();
+    void CommandButton14_Click();
+
+    // The link to another site.
+    void ImgZnaiko_Click();
+    void CommandButton9_Click();
+    void TextBox4_Change();
+    void TextBox5_Change();
+    void Command3_Click();
 
     // Picture text box and its placement.
     // `typed`: the change comes from the user rather than from the program loading the box.
