@@ -144,10 +144,17 @@ QString numberedBlock(int typeCount, const QString &prefix, const QString &suffi
     return block;
 }
 
-QString linkToOtherSiteBlock(const QString &b11, const QString &c11, const QString &d11, const QString &e11)
+QString linkToOtherSiteBlock(const QString &b11, const QString &c11, const QString &d11, const QString &e11,
+                             const QString &a21)
 {
-    QString block = b11 + c11 + d11;
-    return block.replace(QStringLiteral("При избор от тук - доставка до 7 дни !"), e11);
+    const auto attribute = [](QString text) { return text.replace(QLatin1Char('"'), QStringLiteral("&quot;")); };
+    QString block = b11 + attribute(c11) + d11;
+    block.replace(QStringLiteral("При избор от тук - доставка до 7 дни !"), attribute(e11));
+    // A picture chosen with another extension is a file of another name; the page must
+    // not go on showing the old one (or nothing, on a server that tells case apart).
+    if (!a21.isEmpty())
+        block.replace(QStringLiteral("tranzit.gif"), QStringLiteral("tranzit.") + a21, Qt::CaseInsensitive);
+    return block;
 }
 
 QString applyStyle(const QString &block, int row, const settings::Style &style)

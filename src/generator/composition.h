@@ -76,8 +76,12 @@ inline constexpr int NumberedLinesCap = 150;
 QString layerStyleBlock(int typeCount, const QString &prefix, const QString &suffix);
 // Settings A6, A7, A9, A10: CR LF · prefix · n · suffix for each type.
 QString numberedBlock(int typeCount, const QString &prefix, const QString &suffix);
-// Settings A11: B11 · C11 · D11 with the shipped mouse-over phrase replaced by E11.
-QString linkToOtherSiteBlock(const QString &b11, const QString &c11, const QString &d11, const QString &e11);
+// Settings A11: B11 · C11 · D11 with the shipped mouse-over phrase replaced by E11. The
+// link and the mouse-over text stand inside double-quoted attributes, so their double
+// quotes go in as &quot;. The block's "tranzit.gif" names the link picture the editor
+// stored, "tranzit." + A21, when A21 holds an extension.
+QString linkToOtherSiteBlock(const QString &b11, const QString &c11, const QString &d11, const QString &e11,
+                             const QString &a21 = QString());
 
 // The placeholders of a styled block replaced by the values of its style row (12, 14, 16
 // or 18, as settings::StyleRow::read gives them): the font size goes in as pixels, the

@@ -72,7 +72,8 @@ QString ZAPIHI_INDEX(Workbook &workbook, const Variant &variant, bool layoutChec
     for (const settings::NumberedBlock &b : settings::NumberedBlocks)
         s.setValue(b.block, Value(numberedBlock(typeCount, s.text(b.prefix), s.text(b.suffix))));
     s.setValue(settings::LinkBlock, Value(linkToOtherSiteBlock(s.text(settings::LinkBefore), s.text(settings::LinkAddress),
-                                                              s.text(settings::LinkAfter), s.text(settings::LinkHint))));
+                                                              s.text(settings::LinkAfter), s.text(settings::LinkHint),
+                                                              s.text(settings::LinkPictureExtension))));
 
     QString layers;
     for (const int column : blocks)

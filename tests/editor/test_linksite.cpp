@@ -298,18 +298,23 @@ private slots:
         QVERIFY(!child<QRadioButton>(&e, "OpZaglavna")->isChecked());
     }
 
-    // What is typed into the link boxes is what the generated page links to and shows.
+    // What is typed into the link boxes is what the generated page links to and shows, and
+    // the page shows the link picture chosen in the window.
     void typedLinkReachesThePage_data() { bothEditors(); }
     void typedLinkReachesThePage()
     {
         QFETCH(const Variant *, variant);
         s->variant = variant;
+        const QString picture = variant->pageFolderPrefix() + QStringLiteral("tranzit.");
         settings().setValue(settings::LinkBefore, Value(QStringLiteral("<a href=\"")));
-        settings().setValue(settings::LinkAfter, Value(QStringLiteral("\" title=\"При избор от тук - доставка до 7 дни !\"><img src=\"x\"></a>")));
+        settings().setValue(settings::LinkAfter, Value(QStringLiteral("\" title=\"При избор от тук - доставка до 7 дни !\">"
+                                                                      "<img src=\"%1gif\"></a>").arg(picture)));
         EditorWindow &e = s->open();
         QTest::mouseClick(child<PictureFrame>(&e, "ImgZnaiko"), Qt::LeftButton);
         typeInto(&e, "TextBox4", QStringLiteral("http://drug-sait.bg/"));
-        typeInto(&e, "TextBox5", QStringLiteral("Вижте и другия ни сайт"));
+        typeInto(&e, "TextBox5", QStringLiteral("Вижте и \"другия\" ни сайт"));
+        s->dialogs->answerOpenFile(writeSource(sources, QStringLiteral("logo.GIF"), Qt::cyan));
+        press(&e, "Command3");
 
         QTemporaryDir out;
         PictureFolder pictures(s->pictures());
@@ -317,8 +322,10 @@ private slots:
                                           QStringLiteral("index"), false);
         QStringDecoder cp1251("windows-1251");
         const QString text = cp1251.decode(fileBytes(page));
-        QVERIFY(text.contains(QStringLiteral("<a href=\"http://drug-sait.bg/\" title=\"Вижте и другия ни сайт\"><img src=\"x\"></a>")));
+        QVERIFY(text.contains(QStringLiteral("<a href=\"http://drug-sait.bg/\" title=\"Вижте и &quot;другия&quot; ни сайт\">"
+                                             "<img src=\"%1GIF\"></a>").arg(picture)));
         QVERIFY(!text.contains(QStringLiteral("доставка до 7 дни")));
+        QVERIFY(QFileInfo::exists(s->pictures() + QStringLiteral("/tranzit.GIF")));
     }
 };
 

@@ -296,6 +296,41 @@ private slots:
                  QStringLiteral("<a href=\"http://drug.bg\" title=\"Вижте и нас\">"));
     }
 
+    // The user's link and mouse-over text cannot end their attributes, and the block names
+    // the link picture file the editor stored under A21's extension.
+    void linkToOtherSiteKeepsItsMarkup_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("expected");
+        const QString end = QStringLiteral("\"><img src=\"Kartini/tranzit.%1\"></a>");
+        QTest::newRow("plain, gif") << QStringLiteral("http://drug.bg") << QStringLiteral("Вижте и нас")
+                                    << QStringLiteral("gif")
+                                    << QStringLiteral("<a href=\"http://drug.bg\" title=\"Вижте и нас") + end.arg(QStringLiteral("gif"));
+        QTest::newRow("quotes") << QStringLiteral("http://x.bg/?q=\"a\"") << QStringLiteral("Нашият \"друг\" сайт")
+                                << QStringLiteral("gif")
+                                << QStringLiteral("<a href=\"http://x.bg/?q=&quot;a&quot;\" title=\"Нашият &quot;друг&quot; сайт")
+                + end.arg(QStringLiteral("gif"));
+        QTest::newRow("upper-case GIF") << QStringLiteral("l") << QStringLiteral("h") << QStringLiteral("GIF")
+                                        << QStringLiteral("<a href=\"l\" title=\"h") + end.arg(QStringLiteral("GIF"));
+        QTest::newRow("short name") << QStringLiteral("l") << QStringLiteral("h") << QStringLiteral(".js")
+                                    << QStringLiteral("<a href=\"l\" title=\"h") + end.arg(QStringLiteral(".js"));
+        QTest::newRow("no extension stored") << QStringLiteral("l") << QStringLiteral("h") << QString()
+                                             << QStringLiteral("<a href=\"l\" title=\"h") + end.arg(QStringLiteral("gif"));
+    }
+    void linkToOtherSiteKeepsItsMarkup()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, hint);
+        QFETCH(QString, extension);
+        QFETCH(QString, expected);
+        QCOMPARE(linkToOtherSiteBlock(QStringLiteral("<a href=\""), link,
+                                      QStringLiteral("\" title=\"При избор от тук - доставка до 7 дни !\"><img src=\"Kartini/tranzit.gif\"></a>"),
+                                      hint, extension),
+                 expected);
+    }
+
     void styles_data()
     {
         QTest::addColumn<int>("row");
