@@ -408,6 +408,11 @@ void EditorWindow::wireHandlers()
     userSignal(CommandButton5, &QPushButton::clicked, [this] { CommandButton5_Click(); });
     userSignal(CommandButton6, &QPushButton::clicked, [this] { CommandButton6_Click(); });
     userSignal(CommandButton3, &QPushButton::clicked, [this] { CommandButton3_Click(); });
+    userSignal(CommandButton16, &QPushButton::clicked, [this] { CommandButton16_Click(); });
+    userSignal(CommandButton19, &QPushButton::clicked, [this] { CommandButton19_Click(); });
+    userSignal(CommandButton17, &QPushButton::clicked, [this] { CommandButton17_Click(); });
+    userSignal(CommandButton18, &QPushButton::clicked, [this] { UnPrevu(); });
+    userSignal(Command4, &QPushButton::clicked, [this] { Command4_Click(); });
 
     CheckBox1->onClick = [this] { CheckBox1_Click(); };
     userSignal(CheckBox1, &QCheckBox::clicked, CheckBox1->onClick);
@@ -421,6 +426,10 @@ void EditorWindow::wireHandlers()
     CommandButton16->installEventFilter(this);
     CommandButton19->installEventFilter(this);
     Img->installEventFilter(this);
+    for (QObject *area : {static_cast<QObject *>(Text), static_cast<QObject *>(Text->viewport()),
+                          static_cast<QObject *>(TextZaglavie), static_cast<QObject *>(Text2),
+                          static_cast<QObject *>(Text2->viewport())})
+        area->installEventFilter(this);
 }
 
 void EditorWindow::guarded(const std::function<void()> &handler)
@@ -484,6 +493,18 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
             guarded([this] { ListObekt_MouseUp(); });
         else if (t == QEvent::MouseButtonDblClick)
             guarded([this] { ListObekt_DblClick(); });
+    } else if (watched == Text->viewport() || watched == TextZaglavie || watched == Text2->viewport()) {
+        if (t == QEvent::MouseButtonRelease) {
+            const int target = watched == Text->viewport() ? 1 : watched == TextZaglavie ? 2 : 3;
+            QWidget *area = target == 1 ? static_cast<QWidget *>(Text)
+                : target == 2           ? static_cast<QWidget *>(TextZaglavie)
+                                        : static_cast<QWidget *>(Text2);
+            guarded([this, area, target] { showFormatButtons(area, target); });
+        } else if (t == QEvent::FocusOut && watched == TextZaglavie) {
+            hideFormatButtons();
+        }
+    } else if ((watched == Text || watched == Text2) && t == QEvent::FocusOut) {
+        hideFormatButtons();
     } else if (watched == CommandButton16 || watched == CommandButton19) {
         if (t == QEvent::Enter || t == QEvent::MouseMove)
             m_overFormatButtons = 1;

@@ -141,6 +141,16 @@ private:
     void Check1_Click();
     void placeText2(bool underTitle);
 
+    // Fonts and colours of the four text areas, kept in their style rows.
+    void showFormatButtons(QWidget *area, int target);
+    void hideFormatButtons();
+    void Fontt(QWidget *area, const settings::StyleRow &row);
+    void BukviCvet(QWidget *area, const settings::StyleRow &row);
+    void CommandButton16_Click();
+    void CommandButton19_Click();
+    void CommandButton17_Click();
+    void Command4_Click();
+
     // Deleting objects and types.
     void IztriiObekt_Click();
     void IZTRIITIP_Click();

@@ -159,24 +159,13 @@ void EditorWindow::TextObekt_MouseUp()
 {
     TextObekt->setReadOnly(false);
     widenTextObekt();
-    CommandButton16->show();
-    setTop(CommandButton16, top(Text) - twips::height(CommandButton16));
-    setLeft(CommandButton16, right(Text) - twips::width(CommandButton16));
-    CommandButton16->raise();
-    CommandButton19->show();
-    setTop(CommandButton19, top(Text) - twips::height(CommandButton19));
-    setLeft(CommandButton19, right(Text) - twips::width(CommandButton16) - twips::width(CommandButton19));
-    CommandButton19->raise();
-    m_formatTarget = 4;
+    showFormatButtons(Text, 4);
 }
 
 void EditorWindow::TextObekt_LostFocus()
 {
     setWidth(TextObekt, twips::width(DobaviObekt));
-    if (m_overFormatButtons != 1) {
-        CommandButton16->hide();
-        CommandButton19->hide();
-    }
+    hideFormatButtons();
 }
 
 void EditorWindow::ListObekt_DblClick()
