@@ -166,6 +166,21 @@ private slots:
         QVERIFY(settings().value(row.italic()) == Value::logical(false));
     }
 
+    // A size cell that is not a number: the font command does nothing, the dialog stays shut.
+    void textInSizeCellStopsTheFontCommand()
+    {
+        EditorWindow &e = s->open();
+        settings().setValue(settings::PictureTextStyle.fontSize(), Value(QStringLiteral("голям")));
+        const QStringList before = settingsCells(settings());
+        const QFont font = child<QWidget>(&e, "Text2")->font();
+        clickInto(e, "Text2");
+        s->dialogs->answerFont(FontChoice{QStringLiteral("Georgia"), 30, true, true});
+        useFormatButton(e, "CommandButton16");
+        QCOMPARE(s->dialogs->unusedAnswers(), 1);
+        QCOMPARE(settingsCells(settings()), before);
+        QCOMPARE(child<QWidget>(&e, "Text2")->font(), font);
+    }
+
     void cancelledDialogsWriteNothing_data() { addTargets(); }
     void cancelledDialogsWriteNothing()
     {
