@@ -147,7 +147,15 @@ void EditorWindow::CommandButton19_Click()
 
 void EditorWindow::CommandButton17_Click()
 {
+    auto step = [this](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const WorkbookError &) {
+        } catch (const EditorFailure &) {
+        }
+    };
     CommandButton18->show();
+    step([this] { Prevu(); });
     // A cancelled dialog stores nothing: with the cancellation setting on it would otherwise
     // store the colour chosen last, whatever it was chosen for, as the page's background.
     try {
@@ -156,26 +164,14 @@ void EditorWindow::CommandButton17_Click()
         return;
     }
     const long k = m_dialog.colourNumber;
-    auto step = [this](const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const WorkbookError &) {
-        } catch (const EditorFailure &) {
-        }
-    };
     step([&] { m_settings->setValue(settings::BackgroundHex, Value(rgbDigits(k))); });
     if (!m_dialog.cancelError) {
         step([&] { m_settings->setValue(settings::BackgroundColour, Value(double(k))); });
         if (k == 0)
             step([&] { m_settings->setValue(settings::BackgroundHex, Value(QStringLiteral("black"))); });
     }
-    step([&] {
-        const QColor back = colourFromNumber(cellWholeNumber(m_settings->value(settings::BackgroundColour)));
-        QPalette p = palette();
-        p.setColor(QPalette::Window, back);
-        setPalette(p);
-        setAutoFillBackground(true);
-    });
+    // The preview again, now in the chosen colour.
+    step([this] { Prevu(); });
 }
 
 // There is no separate spreadsheet window: the flag is kept on the application and nothing

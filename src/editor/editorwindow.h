@@ -50,6 +50,7 @@ public:
     void Timer1_Timer();
     void podredi();
     void UnPrevu();
+    void Prevu();
 
     // Object pictures.
     void ImeNaSnimka();
