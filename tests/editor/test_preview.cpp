@@ -142,6 +142,20 @@ private slots:
         QCOMPARE(workbookCells(), before);
     }
 
+    // A background cell that is no number stops the first preview at its first colour; the
+    // button goes on to the dialog, and the chosen colour then gives the whole preview look.
+    void unreadableBackgroundIsReplacedByTheChoice()
+    {
+        settings().setValue(settings::BackgroundColour, Value(QStringLiteral("синьо")));
+        EditorWindow &e = s->open();
+        const QColor chosen(0x30, 0x30, 0x30);
+        s->dialogs->answerColour(chosen);
+        press(&e, "CommandButton17");
+        QCOMPARE(s->dialogs->unusedAnswers(), 0);
+        QCOMPARE(settings().value(settings::BackgroundColour).number(), colourNumber(chosen));
+        verifyPreviewLook(e, chosen);
+    }
+
     // The procedures themselves: a second preview only repaints in the colour stored since,
     // and the editing look restores everything the preview hid; no cell is written.
     void previewTwiceThenEditing_data()
