@@ -1,4 +1,4 @@
-// veltor: the start window, or a command without a window (--generate, --new-site).
+// veltor: the start window, or a command without a window (--generate, --new-site, --help).
 #include "site/commandline.h"
 #include "site/sitefolder.h"
 #include "workbook/error.h"

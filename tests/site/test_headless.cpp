@@ -56,6 +56,8 @@ private slots:
     void failures_data();
     void failures();
     void newSiteRefusesExistingWorkbook();
+    void helpAndVersion_data();
+    void helpAndVersion();
 
 private:
     QTemporaryDir m_dir;
@@ -76,19 +78,24 @@ void TestHeadless::generates_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
-    QTest::newRow("catalogue, default name") << "catalogue" << "";
-    QTest::newRow("advertising") << "advertising" << "reklama";
-    QTest::newRow("Cyrillic name") << "catalogue" << "мебели";
+    QTest::addColumn<bool>("joined"); // --opt=value
+    QTest::newRow("catalogue, default name") << "catalogue" << "" << false;
+    QTest::newRow("advertising") << "advertising" << "reklama" << false;
+    QTest::newRow("Cyrillic name") << "catalogue" << "мебели" << false;
+    QTest::newRow("--opt=value") << "advertising" << "мебели" << true;
 }
 
 void TestHeadless::generates()
 {
     QFETCH(QString, kind);
     QFETCH(QString, name);
+    QFETCH(bool, joined);
     const Variant &v = kind == "advertising" ? Variant::advertising() : Variant::catalogue();
     QStringList args{"--generate", kind, "--site", m_site};
     if (!name.isEmpty())
         args << "--name" << name;
+    if (joined)
+        args = QStringList{"--site=" + m_site, "--generate=" + kind, "--name=" + name};
     const Run r = runVeltor(args);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QString file = name.isEmpty() ? "index" : name;
@@ -128,6 +135,7 @@ void TestHeadless::failures_data()
     QTest::newRow("missing value") << QStringList{"--generate"} << 2 << "catalogue или advertising";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "Непозната възможност";
     QTest::newRow("--name without --generate") << QStringList{"--name", "x"} << 2 << "само с --generate";
+    QTest::newRow("stray argument") << QStringList{"--site", "@site", "catalogue"} << 2 << "Излишен аргумент „catalogue“";
 }
 
 void TestHeadless::failures()
@@ -159,6 +167,26 @@ void TestHeadless::newSiteRefusesExistingWorkbook()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("вече съдържа Baza.xls"), qPrintable(r.err));
     QCOMPARE(readFile(m_site + "/Baza.xls"), before);
+}
+
+void TestHeadless::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("--help") << QStringList{"--help"} << "Употреба:\n  veltor [--site ПАПКА]";
+    QTest::newRow("-h") << QStringList{"-h"} << "Употреба:\n  veltor [--site ПАПКА]";
+    QTest::newRow("--version") << QStringList{"--version"} << "veltor " VELTOR_VERSION "\n";
+}
+
+// Without a display, so neither may need a window.
+void TestHeadless::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    const Run r = runVeltor(arguments);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith(output), qPrintable(r.out));
+    QVERIFY(r.err.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
