@@ -18,15 +18,26 @@ QString slotReference(const Variant &variant, int row, int column)
     return PictureFolder::pageReference(variant.pictureFolder, PictureFolder::objectPictureFile(row, column));
 }
 
-// User text inside a script string of an apostrophe-quoted attribute: an apostrophe would end
-// the attribute and a backslash would escape the string's closing quote, breaking the
-// page's script; the browser turns &#39; back into an apostrophe before the script runs.
+// User text inside a double-quoted script string of an apostrophe-quoted attribute: an
+// apostrophe would end the attribute, a backslash would escape the string's closing quote
+// and a double quote would end the string, each breaking the page's script. The browser
+// turns &#39; back into an apostrophe before the script runs. The user's "*" still shows
+// as a double quote, only escaped like a typed one.
 QString scriptText(const QString &text)
 {
     QString out = text;
     out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     out.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+    out.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    out.replace(QLatin1Char('*'), QStringLiteral("\\\""));
     return out;
+}
+
+// User text inside a double-quoted attribute: its double quotes would end the attribute.
+QString attributeText(const QString &text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
 }
 
 } // namespace
@@ -108,7 +119,7 @@ QString menuButtonLine(const Variant &variant, int n, int column, const QString 
     const QString picture = slotReference(variant, 3, column + 1);
     const QString text = replaceLineBreaks(scriptText(typeText), QStringLiteral("\\n"));
     return starsToQuotes(QStringLiteral("<input type=*button* id=menu") + number(n) + QStringLiteral(" class=*b1* value=*")
-                         + typeName
+                         + attributeText(starsToQuotes(typeName))
                          + QStringLiteral("*  onclick='Sloi(**);Slade(**,**,**,**); Skri();setVisibility(*centerLayer")
                          + number(n) + QStringLiteral("*, *inline*);movepic(*") + picture + QStringLiteral("*);cherven(*menu")
                          + number(n) + QStringLiteral("*,ChBut) ;changeText(*TXTID*,*") + text
@@ -147,9 +158,8 @@ QString numberedBlock(int typeCount, const QString &prefix, const QString &suffi
 QString linkToOtherSiteBlock(const QString &b11, const QString &c11, const QString &d11, const QString &e11,
                              const QString &a21)
 {
-    const auto attribute = [](QString text) { return text.replace(QLatin1Char('"'), QStringLiteral("&quot;")); };
-    QString block = b11 + attribute(c11) + d11;
-    block.replace(QStringLiteral("При избор от тук - доставка до 7 дни !"), attribute(e11));
+    QString block = b11 + attributeText(c11) + d11;
+    block.replace(QStringLiteral("При избор от тук - доставка до 7 дни !"), attributeText(e11));
     // A picture chosen with another extension is a file of another name; the page must
     // not go on showing the old one (or nothing, on a server that tells case apart).
     if (!a21.isEmpty())

@@ -12,7 +12,9 @@ struct Variant;
 // The markup the system composes itself: pure functions from cell texts to page text.
 // The editor's handlers and the generator call the same functions so that both store
 // and write the same bytes. Stored fragments use "*" for a double quote; every function
-// here returns its text with the quotes already put in.
+// here returns its text with the quotes already put in. A "*" or a double quote of the
+// user's own text that lands inside a script string or an attribute is escaped there, so
+// that it shows as a double quote without ending the string or the attribute.
 
 // The page's line break wherever the system joins pieces.
 inline QString crlf() { return QStringLiteral("\r\n"); }

@@ -162,9 +162,9 @@ private slots:
         QTest::newRow("main text keeps its breaks for the generator")
             << "catalogue" << "Маса" << "" << "" << "" << "първи\r\nвтори"
             << QStringList{"changeText(\"TXTID\",\"първи\r\nвтори\")"} << QStringList{};
-        QTest::newRow("asterisks in user text become quotes")
+        QTest::newRow("asterisks in user text become quotes, escaped in script strings")
             << "catalogue" << "Маса *Дъб*" << "" << "" << "a*b" << "c*d"
-            << QStringList{"' > Маса \"Дъб\"</?><br><br>", "Sloi(\"a\"b\")", "changeText(\"TXTID\",\"c\"d\")"}
+            << QStringList{"' > Маса \"Дъб\"</?><br><br>", "Sloi(\"a\\\"b\")", "changeText(\"TXTID\",\"c\\\"d\")"}
             << QStringList{"*"};
         QTest::newRow("apostrophes and backquotes stay as typed")
             << "catalogue" << "Д'Артанян" << "" << "" << "``x``" << ""
@@ -215,9 +215,9 @@ private slots:
         QTest::newRow("A12 line breaks become backslash n")
             << "catalogue" << 1 << 1 << "Мебели" << "Изберете\r\nобект\nсега"
             << QStringList{"changeText(\"TXTID\",\"Изберете\\nобект\\nсега\")"};
-        QTest::newRow("asterisks in name and A12 become quotes")
+        QTest::newRow("asterisks in name and A12 become quotes that end neither value nor string")
             << "catalogue" << 1 << 1 << "*Нови*" << "a*b"
-            << QStringList{"value=\"\"Нови\"\"", "changeText(\"TXTID\",\"a\"b\")"};
+            << QStringList{"value=\"&quot;Нови&quot;\"", "changeText(\"TXTID\",\"a\\\"b\")"};
         QTest::newRow("apostrophe and backslash in A12 are made safe")
             << "catalogue" << 1 << 1 << "Мебели" << "Изберете' \\ обект"
             << QStringList{"changeText(\"TXTID\",\"Изберете&#39; \\\\ обект\")'><br><br>"};
@@ -238,6 +238,109 @@ private slots:
         QVERIFY(!line.contains(QLatin1Char('\n')));
         for (const QString &part : contains)
             QVERIFY2(line.contains(part), qPrintable(QStringLiteral("missing %1 in %2").arg(part, line)));
+    }
+
+    // Whatever the seller types, each field lands in the line so that the attribute and the
+    // script string around it stay whole: in script strings a double quote (typed, or a "*"
+    // shown as one) is \", after the backslash doubling and the apostrophe's &#39;; in the
+    // button's value attribute it is &quot;; the object name after the anchor's ">" is HTML
+    // text and keeps its bytes, its "*" a plain double quote.
+    void userTextInEveryField_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");        // after the anchor's ">"
+        QTest::addColumn<QString>("script");      // the link, and the main text as stored
+        QTest::addColumn<QString>("pictureText"); // Sloi's argument
+        QTest::addColumn<QString>("typeName");    // the button's value attribute
+        QTest::addColumn<QString>("typeText");    // the button's changeText argument (A12)
+
+        auto row = [](const char *title, const QString &text, const QString &name, const QString &script,
+                      const QString &pictureText, const QString &typeName, const QString &typeText) {
+            QTest::newRow(title) << text << name << script << pictureText << typeName << typeText;
+        };
+        // Texts in which nothing changes but the line breaks: one expected value for most fields.
+        auto same = [&](const char *title, const QString &text, const QString &pictureText, const QString &typeText) {
+            row(title, text, text, text, pictureText, text, typeText);
+        };
+        row("asterisk", "Размер 160*90 см", "Размер 160\"90 см", R"(Размер 160\"90 см)", R"(Размер 160\"90 см)",
+            "Размер 160&quot;90 см", R"(Размер 160\"90 см)");
+        row("asterisks around a word", "*Родопа*", "\"Родопа\"", R"(\"Родопа\")", R"(\"Родопа\")",
+            "&quot;Родопа&quot;", R"(\"Родопа\")");
+        row("raw double quotes", "Маса \"Вита\"", "Маса \"Вита\"", R"(Маса \"Вита\")", R"(Маса \"Вита\")",
+            "Маса &quot;Вита&quot;", R"(Маса \"Вита\")");
+        row("apostrophe", "Д'Артанян", "Д'Артанян", "Д&#39;Артанян", "Д&#39;Артанян", "Д'Артанян", "Д&#39;Артанян");
+        row("backslash before a quote and before an asterisk", R"(a\"b\*c)", R"(a\"b\"c)", R"(a\\\"b\\\"c)",
+            R"(a\\\"b\\\"c)", R"(a\&quot;b\&quot;c)", R"(a\\\"b\\\"c)");
+        row("backslash at the end", R"(C:\)", R"(C:\)", R"(C:\\)", R"(C:\\)", R"(C:\)", R"(C:\\)");
+        row("apostrophe, quote and backslash together", R"('*\)", R"('"\)", R"(&#39;\"\\)", R"(&#39;\"\\)",
+            R"('&quot;\)", R"(&#39;\"\\)");
+        row("editor's backquotes stay", "``x``", "``x``", "``x``", "``x``", "``x``", "``x``");
+        same("closing anchor tag", "a</A>b", "a</A>b", "a</A>b");
+        same("bold tag", "<b>нов</b>", "<b>нов</b>", "<b>нов</b>");
+        same("emoji", "Торта 🎂", "Торта 🎂", "Торта 🎂");
+        same("letter outside the code page", "ѝ", "ѝ", "ѝ");
+        same("CR LF", "ред 1\r\nред 2", "ред 1<br>ред 2", R"(ред 1\nред 2)");
+        same("lone CR", "ред 1\rред 2", "ред 1<br>ред 2", R"(ред 1\nред 2)");
+        same("lone LF", "ред 1\nред 2", "ред 1<br>ред 2", R"(ред 1\nред 2)");
+        row("asterisk across a line break", "a*\r\n*b", "a\"\r\n\"b", "a\\\"\r\n\\\"b", R"(a\"<br>\"b)",
+            "a&quot;\r\n&quot;b", R"(a\"\n\"b)");
+    }
+    void userTextInEveryField()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(QString, script);
+        QFETCH(QString, pictureText);
+        QFETCH(QString, typeName);
+        QFETCH(QString, typeText);
+
+        const Variant &v = Variant::catalogue();
+        const SlotReferences pictures = slotReferences(v, 3, 1, false, false, false);
+        // The line of the worked example's Маса with one field replaced.
+        auto line = [](const QString &n, const QString &link, const QString &u, const QString &main) -> QString {
+            return " <A id=\"3_1\" style=\"cursor: pointer; color: #008080\" onmouseup='Linkove(\"" + link + "\"); "
+                   "Slade(\"Kartini/3_2.JPG\",\"Kartini/3_2.JPG\",\"Kartini/3_2.JPG\",\"Kartini/3_2.JPG\");"
+                   "MahniRed();Acvet(\"3_1\",\"1\"); ZVUKOVE(\"Kartini/whoosh.wav\"); Acvet(\"3_1\",\"0\"); "
+                   "Acvet(\"3_1\",\"1\");Slade1();Sloi(\"" + u + "\");changeText(\"TXTID\",\"" + main + "\") ' > "
+                   + n + "</?><br><br>";
+        };
+        const QString link = "http://x.bg/a.html";
+        auto masa = [&] {
+            ObjectFields o = object(3, 1, "Маса", "Дъб", "Маса за хранене");
+            o.linkServerPath = "http://x.bg/";
+            o.linkFileName = "a.html";
+            return o;
+        };
+
+        ObjectFields o = masa();
+        o.name = text;
+        QCOMPARE(objectLinkLine(v, o, pictures), line(name, link, "Дъб", "Маса за хранене"));
+        o = masa();
+        o.linkServerPath = text;
+        QCOMPARE(objectLinkLine(v, o, pictures), line("Маса", script + "a.html", "Дъб", "Маса за хранене"));
+        o = masa();
+        o.linkFileName = text;
+        QCOMPARE(objectLinkLine(v, o, pictures), line("Маса", "http://x.bg/" + script, "Дъб", "Маса за хранене"));
+        o = masa();
+        o.pictureText = text;
+        QCOMPARE(objectLinkLine(v, o, pictures), line("Маса", link, pictureText, "Маса за хранене"));
+        o = masa();
+        o.mainText = text;
+        QCOMPARE(objectLinkLine(v, o, pictures), line("Маса", link, "Дъб", script));
+
+        // The advertising line escapes its texts the same way.
+        o = masa();
+        o.mainText = text;
+        QVERIFY(objectLinkLine(Variant::advertising(), o, slotReferences(Variant::advertising(), 3, 1, false, false, false))
+                    .endsWith(";changeText(\"TXTID\",\"" + script + "\") ' > Маса</?><br><br>"));
+
+        auto button = [](const QString &n, const QString &t) -> QString {
+            return "<input type=\"button\" id=menu1 class=\"b1\" value=\"" + n + "\"  onclick='Sloi(\"\");"
+                   "Slade(\"\",\"\",\"\",\"\"); Skri();setVisibility(\"centerLayer1\", \"inline\");"
+                   "movepic(\"Kartini/3_2.JPG\");cherven(\"menu1\",ChBut) ;changeText(\"TXTID\",\"" + t + "\")'><br><br>";
+        };
+        QCOMPARE(menuButtonLine(v, 1, 1, text, "Изберете обект"), button(typeName, "Изберете обект"));
+        QCOMPARE(menuButtonLine(v, 1, 1, "Мебели", text), button("Мебели", typeText));
     }
 
     void layersBlockEntry_data()

@@ -216,7 +216,7 @@ private slots:
                    addType(tablica(wb), 1, "*Топ*", {"Маса *Дъб*"});
                    tablica(wb).setValue(3, 6, Value("a*b"));
                })
-            << QStringList{"value=\"\"Топ\"\"", "' > Маса \"Дъб\"</?>", "changeText(\"TXTID\",\"a\"b\")"}
+            << QStringList{"value=\"&quot;Топ&quot;\"", "' > Маса \"Дъб\"</?>", "changeText(\"TXTID\",\"a\\\"b\")"}
             << QStringList{"*"};
         QTest::newRow("server path before both spellings of the folder")
             << "catalogue" << false
