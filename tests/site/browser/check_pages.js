@@ -7,11 +7,17 @@
 //   node check_pages.js --chromium /usr/bin/chromium --out DIR \
 //        --page catalogue=SITE/index.html --page advertising=SITE/reklama.html \
 //        [--expect "catalogue=Вази:Ваза,Кана"] [--object-texts "catalogue=Ваза:горе\nдолу|текст"]
+//        [--shows catalogue=FILE.json]
 //
 // --expect KIND=BUTTON:OBJECT,OBJECT... : the menu button labelled BUTTON opens a layer that
 // shows exactly these objects, in this order (may be given more than once).
 // --object-texts KIND=OBJECT:PICTURE TEXT|MAIN TEXT : the object named OBJECT shows these
 // texts, its picture text over the picture; "\n" in either stands for a line break.
+// --shows KIND=FILE : what the page must show, whatever the texts hold:
+//   {"buttons": [{"label", "text", "objects": [{"pictureHtml", "text"}, ...]}, ...]}
+// with the buttons in page order, each with its objects in layer order: the button's
+// label, the text it shows, and for each object the markup of its picture text and the
+// text it shows.
 'use strict';
 
 const { spawn } = require('child_process');
@@ -20,7 +26,7 @@ const os = require('os');
 const path = require('path');
 
 function parseArgs(argv) {
-  const opts = { chromium: '/usr/bin/chromium', out: '.', pages: [], expect: [], texts: [] };
+  const opts = { chromium: '/usr/bin/chromium', out: '.', pages: [], expect: [], texts: [], shows: [] };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--chromium') opts.chromium = argv[++i];
@@ -37,6 +43,9 @@ function parseArgs(argv) {
       const [object, texts] = rest.split(/:(.*)/s);
       const [pictureText, text] = texts.split('|').map(t => t.replace(/\\n/g, '\n'));
       opts.texts.push({ kind, object, pictureText, text });
+    } else if (a === '--shows') {
+      const [kind, file] = argv[++i].split(/=(.*)/s);
+      opts.shows.push({ kind, shown: JSON.parse(fs.readFileSync(file, 'utf8')) });
     } else throw new Error('unknown argument ' + a);
   }
   return opts;
@@ -209,26 +218,50 @@ const STATE = `(() => {
   };
 })()`;
 
-// The script arguments the composed markup passes, read back from the attributes.
+// The script arguments the composed markup passes, recorded by running each handler's code
+// with the page's functions replaced by recorders (so texts holding brackets or quotes are
+// read as the script reads them). A handler that does not compile gives its error instead.
 const MARKUP = `(() => {
-  const args = (code, name) => {
-    const m = new RegExp(name + '\\\\(([^)]*)\\\\)').exec(code);
-    return m ? JSON.parse('[' + m[1] + ']') : null;
+  const names = ['Sloi', 'Slade', 'Skri', 'setVisibility', 'movepic', 'cherven', 'changeText', 'Linkove',
+                 'MahniRed', 'Acvet', 'ZVUKOVE', 'Slade1'];
+  const run = code => {
+    const saved = names.map(n => window[n]);
+    const calls = {};
+    names.forEach(n => { window[n] = (...a) => { calls[n] = calls[n] || a; }; });
+    try {
+      new Function(code)();
+      return { calls };
+    } catch (e) {
+      return { error: String(e), calls };
+    } finally {
+      names.forEach((n, i) => { window[n] = saved[i]; });
+    }
   };
+  const arg = (calls, name, i) => calls[name] ? calls[name][i] : null;
   return {
     buttons: [...document.querySelectorAll('input.b1')].map(b => {
-      const code = b.getAttribute('onclick');
-      return { id: b.id, label: b.value, layer: args(code, 'setVisibility')[0], picture: args(code, 'movepic')[0], text: args(code, 'changeText')[1] };
+      const { calls, error } = run(b.getAttribute('onclick'));
+      return { id: b.id, label: b.value, error, layer: arg(calls, 'setVisibility', 0), picture: arg(calls, 'movepic', 0),
+               text: arg(calls, 'changeText', 1) };
     }),
     objects: SLOEVE.map(layer => [...document.getElementById(layer).querySelectorAll('a[id]')].map(a => {
-      const code = a.getAttribute('onmouseup');
-      const link = args(code, 'Linkove');
-      const pics = args(code, 'Slade');
-      return { id: a.id, name: a.textContent.trim(), layer, link: link ? link[0] : null, pictures: [pics[3], pics[0], pics[1], pics[2]],
-               pictureText: args(code, 'Sloi')[0], text: args(code, 'changeText')[1] };
+      const { calls, error } = run(a.getAttribute('onmouseup'));
+      const pics = calls.Slade || [];
+      return { id: a.id, name: a.textContent.trim(), layer, error, link: arg(calls, 'Linkove', 0),
+               pictures: [pics[3], pics[0], pics[1], pics[2]], pictureText: arg(calls, 'Sloi', 0), text: arg(calls, 'changeText', 1) };
     })),
   };
 })()`;
+
+// Markup as the page keeps it once it is put into an element (entities and stray tags settled).
+function asInnerHtml(tab, html) {
+  return tab.evaluate(`(() => { const d = document.createElement('div'); d.innerHTML = ${JSON.stringify(html)}; return d.innerHTML; })()`);
+}
+
+// The address a link opens, as the browser writes it.
+function openedAddress(link, pageUrl) {
+  try { return new URL(link, pageUrl).href; } catch (e) { return link; }
+}
 
 async function settle(tab, ms = 150) {
   await tab.evaluate(`new Promise(r => setTimeout(r, ${ms}))`);
@@ -272,7 +305,26 @@ async function checkPageWith(tab, page, out, opened) {
   await settle(tab);
 
   const markup = await tab.evaluate(MARKUP);
+  // Handlers that do not run and labels cut short, all of them at once.
+  const faults = [];
+  const handlers = [...markup.buttons, ...markup.objects.flat()];
+  const broken = handlers.filter(h => h.error);
+  if (broken.length)
+    faults.push(`${broken.length} of ${handlers.length} handlers do not run:\n  ` + broken.map(h => h.id + ': ' + h.error).join('\n  '));
+  const shown = page.shows;
+  if (shown && markup.buttons.length === shown.buttons.length) {
+    const cut = markup.buttons.filter((b, i) => b.label !== shown.buttons[i].label);
+    if (cut.length)
+      faults.push(`${cut.length} of ${markup.buttons.length} buttons show another label:\n  `
+                  + cut.map(b => `${b.id}: ${JSON.stringify(b.label)}, not ${JSON.stringify(shown.buttons[markup.buttons.indexOf(b)].label)}`).join('\n  '));
+  }
+  check(faults.length === 0, faults.join('\n     '));
   check(markup.buttons.length >= 2, 'expected at least two menu buttons, found ' + markup.buttons.length);
+  if (shown) {
+    check(markup.buttons.length === shown.buttons.length, `expected ${shown.buttons.length} menu buttons, found ${markup.buttons.length}`);
+    markup.objects.forEach((list, i) => check(list.length === shown.buttons[i].objects.length,
+      `layer ${i + 1} should list ${shown.buttons[i].objects.length} objects, lists ${list.length}`));
+  }
   check(markup.objects.every(list => list.length > 0), 'every sample type should list objects');
 
   let state = await tab.evaluate(STATE);
@@ -288,9 +340,14 @@ async function checkPageWith(tab, page, out, opened) {
     check(state.big.src === button.picture && state.big.loaded, `${button.id} should show its picture ${button.picture}: ${JSON.stringify(state.big)}`);
     check(JSON.stringify(state.chosenButtons) === JSON.stringify([button.id]), `${button.id} should be the marked button: ${state.chosenButtons}`);
     check(state.text === button.text, `${button.id} should show the type text, got ${JSON.stringify(state.text)}`);
+    const buttonIndex = markup.buttons.indexOf(button);
+    if (shown) {
+      const expected = shown.buttons[buttonIndex].text;
+      check(state.text === expected, `${button.id} should show ${JSON.stringify(expected)}, shows ${JSON.stringify(state.text)}`);
+    }
     check(!state.pictureTextShown && !state.thumbsShown, `${button.id} should clear the object's picture text and thumbnails`);
 
-    for (const object of markup.objects[markup.buttons.indexOf(button)]) {
+    for (const [objectIndex, object] of markup.objects[buttonIndex].entries()) {
       const before = opened.length;
       await tab.press('[id="' + object.id + '"]');
       await settle(tab);
@@ -302,14 +359,22 @@ async function checkPageWith(tab, page, out, opened) {
         check(JSON.stringify(state.thumbs.map(t => t.src)) === JSON.stringify(distinct), `object ${object.id} thumbnails ${JSON.stringify(state.thumbs)} should be ${JSON.stringify(distinct)}`);
         check(state.thumbs.every(t => t.loaded), `object ${object.id}: every thumbnail should load`);
       }
-      check(state.pictureText === object.pictureText && state.pictureTextShown, `object ${object.id} should show its picture text ${JSON.stringify(object.pictureText)}, got ${JSON.stringify(state.pictureText)}`);
+      check(state.pictureText === await asInnerHtml(tab, object.pictureText) && state.pictureTextShown,
+            `object ${object.id} should show its picture text ${JSON.stringify(object.pictureText)}, got ${JSON.stringify(state.pictureText)}`);
       check(state.text === object.text, `object ${object.id} should show its text in TXTID, got ${JSON.stringify(state.text)}`);
+      if (shown) {
+        const expected = shown.buttons[buttonIndex].objects[objectIndex];
+        check(state.pictureText === await asInnerHtml(tab, expected.pictureHtml),
+              `object ${object.id} should show the picture text ${JSON.stringify(expected.pictureHtml)}, shows ${JSON.stringify(state.pictureText)}`);
+        check(state.text === expected.text, `object ${object.id} should show ${JSON.stringify(expected.text)}, shows ${JSON.stringify(state.text)}`);
+      }
       check(JSON.stringify(state.chosenObjects) === JSON.stringify([object.id]), `object ${object.id} should be the marked object: ${state.chosenObjects}`);
       if (page.kind === 'catalogue') {
         check(object.link, `catalogue object ${object.id} should carry a link`);
         const deadline = Date.now() + 5000;
         while (opened.length === before && Date.now() < deadline) await settle(tab, 50);
-        check(opened.slice(before).some(u => u === object.link), `object ${object.id} should open ${object.link}, opened ${JSON.stringify(opened.slice(before))}`);
+        const address = openedAddress(object.link, url);
+        check(opened.slice(before).some(u => u === address), `object ${object.id} should open ${address}, opened ${JSON.stringify(opened.slice(before))}`);
       } else {
         check(object.link === null, `advertising object ${object.id} must not call Linkove`);
       }
@@ -390,6 +455,8 @@ async function main() {
   for (const p of opts.pages) {
     p.expect = opts.expect.filter(e => e.kind === p.kind);
     p.texts = opts.texts.filter(e => e.kind === p.kind);
+    const shows = opts.shows.find(e => e.kind === p.kind);
+    p.shows = shows ? shows.shown : null;
   }
   for (const p of opts.pages) if (!fs.existsSync(p.file)) throw new Failure('no page at ' + p.file);
   fs.mkdirSync(opts.out, { recursive: true });
