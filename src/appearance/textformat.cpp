@@ -174,11 +174,4 @@ void EditorWindow::CommandButton17_Click()
     step([this] { Prevu(); });
 }
 
-// There is no separate spreadsheet window: the flag is kept on the application and nothing
-// else changes.
-void EditorWindow::Command4_Click()
-{
-    m_excel->setVisible(!m_excel->isVisible());
-}
-
 } // namespace veltor

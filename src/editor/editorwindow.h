@@ -23,6 +23,7 @@ class Sheet;
 class PictureFolder;
 class PictureFrame;
 class Dialogs;
+class WorkbookWindow;
 
 // One editor window, built from a variant record: FormP (catalogue site) and FormR
 // (advertising site) are this class. Every control carries its name as objectName.
@@ -77,6 +78,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
@@ -151,6 +153,9 @@ private:
     void CommandButton19_Click();
     void CommandButton17_Click();
     void Command4_Click();
+    // After the workbook window changed cells of this editor's sheets: the lists and boxes
+    // are filled again from the cells, keeping the selected type and object.
+    void refreshAfterWorkbookWindow();
 
     // Deleting objects and types.
     void IztriiObekt_Click();
@@ -230,6 +235,8 @@ private:
     int m_formatTarget = 0;
     int m_typePosition = 0;
     bool m_generating = false;
+    WorkbookWindow *m_workbookWindow = nullptr;
+    bool m_cellsChangedElsewhere = false;
     QSize m_sizeOverride;
 
     double m_middleWidth = 0, m_middleLeft = 0, m_frameHeight = 0, m_frameWidth = 0;

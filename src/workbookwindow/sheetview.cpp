@@ -1,0 +1,167 @@
+#include "workbookwindow/sheetview.h"
+
+#include "workbook/sheet.h"
+#include "workbookwindow/sheetmodel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace veltor {
+
+namespace {
+
+// Texts longer than this, or with a line break, are edited in the multi-line editor.
+constexpr int LongText = 200;
+
+// In-place editing: the line editor keeps every character typed or pasted (its own limit
+// would cut a long paste silently; the engine refuses what a cell cannot hold).
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+};
+
+// A cell of tab-separated text, quoted the way spreadsheets quote it on the clipboard.
+QString tsvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
+        && !text.startsWith(QLatin1Char('"')))
+        return text;
+    QString t = text;
+    return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+SheetView::SheetView(SheetModel *model, QWidget *parent) : QTableView(parent), m_model(model)
+{
+    setObjectName(model->sheet().name());
+    setModel(model);
+    setItemDelegate(new CellDelegate(this));
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setCurrentIndex(model->index(0, 0));
+}
+
+bool SheetView::needsLongEditor(const QString &text)
+{
+    return text.size() > LongText || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+void SheetView::applyStoredWidths(const QHash<int, int> &widths, int standard)
+{
+    const double digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const auto pixels = [digit](int units) { return int(units / 256.0 * digit + 0.5) + 5; };
+    horizontalHeader()->setDefaultSectionSize(pixels(standard));
+    for (auto it = widths.begin(); it != widths.end(); ++it) {
+        if (it.value() == 0)
+            setColumnHidden(it.key() - 1, true);
+        else
+            setColumnWidth(it.key() - 1, pixels(it.value()));
+    }
+}
+
+QModelIndex SheetView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const Sheet &sheet = m_model->sheet();
+    if (action == MoveEnd && (modifiers & Qt::ControlModifier))
+        return m_model->index(std::max(sheet.lastRow(), 1) - 1, std::max(sheet.lastColumn(), 1) - 1);
+    if (action == MoveEnd) // End alone: the last used column of the sheet, in this row
+        return m_model->index(currentIndex().row(), std::max(sheet.lastColumn(), 1) - 1);
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void SheetView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && state() != EditingState) {
+        clearSelectedCells();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool SheetView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // Typing starts a new value in place; opening an existing long text goes to the
+    // multi-line editor, where it can be read and changed whole.
+    const bool opening = trigger == DoubleClicked || trigger == EditKeyPressed;
+    if (opening && index.isValid() && (m_model->flags(index) & Qt::ItemIsEditable)
+        && needsLongEditor(m_model->cellText(index.row() + 1, index.column() + 1))) {
+        emit longTextRequested(index);
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+QRect SheetView::selectedRectangle() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) {
+        const QModelIndex c = currentIndex();
+        return c.isValid() ? QRect(c.column() + 1, c.row() + 1, 1, 1) : QRect();
+    }
+    int top = INT_MAX, left = INT_MAX, bottom = 0, right = 0;
+    for (const QModelIndex &i : selected) {
+        top = std::min(top, i.row() + 1);
+        bottom = std::max(bottom, i.row() + 1);
+        left = std::min(left, i.column() + 1);
+        right = std::max(right, i.column() + 1);
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QString SheetView::selectionAsTsv() const
+{
+    QRect r = selectedRectangle();
+    if (r.isNull())
+        return QString();
+    // A whole column or row selected: only as far as the sheet is used.
+    const Sheet &sheet = m_model->sheet();
+    r.setBottom(std::max(r.top(), std::min(r.bottom(), sheet.lastRow())));
+    r.setRight(std::max(r.left(), std::min(r.right(), sheet.lastColumn())));
+    QString out;
+    for (int row = r.top(); row <= r.bottom(); ++row) {
+        QStringList fields;
+        for (int column = r.left(); column <= r.right(); ++column)
+            fields << tsvField(sheet.value(row, column).toText());
+        out += fields.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+void SheetView::copySelection() const
+{
+    QApplication::clipboard()->setText(selectionAsTsv());
+}
+
+void SheetView::clearSelectedCells()
+{
+    const Sheet &sheet = m_model->sheet();
+    const int lastRow = sheet.lastRow(), lastColumn = sheet.lastColumn();
+    for (const QModelIndex &i : selectionModel()->selectedIndexes()) {
+        if (i.row() + 1 > lastRow || i.column() + 1 > lastColumn)
+            continue;
+        if (sheet.value(i.row() + 1, i.column() + 1).type() != Value::Type::Empty)
+            m_model->setData(i, QString(), Qt::EditRole);
+    }
+}
+
+} // namespace veltor
