@@ -13,7 +13,7 @@ namespace veltor {
 namespace {
 // A cell shows its first line only, and at most this much of it: the template blocks run
 // to thousands of characters and are read in the multi-line editor.
-constexpr int ShownCharacters = 400;
+constexpr int ShownCharacters = 100;
 } // namespace
 
 SheetModel::SheetModel(Workbook &workbook, Sheet &sheet, QObject *parent)

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace veltor {
@@ -29,6 +30,43 @@ public:
             line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
     }
+
+    // Cells are drawn the way spreadsheets draw them: one line, cut at the cell's edge. Only
+    // the characters that can fit are handed to the painter, and through its plain text path:
+    // laying out and eliding whole texts made paging the catalogue slow.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // Most cells of a page are empty: the view's own background is all they need.
+        if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+            && index.data(Qt::DisplayRole).toString().isEmpty())
+            return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (text.isEmpty())
+            return;
+        const QRect r = opt.rect.adjusted(3, 0, -3, 0);
+        const QFontMetrics &fm = opt.fontMetrics;
+        const int fits = r.width() / std::max(1, fm.horizontalAdvance(QLatin1Char('.'))) + 1;
+        const QString shown = text.left(fits);
+        int x = r.x();
+        if (opt.displayAlignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+            const int width = fm.horizontalAdvance(shown);
+            x = (opt.displayAlignment & Qt::AlignRight) ? r.right() - width : r.x() + (r.width() - width) / 2;
+            x = std::max(x, r.x());
+        }
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->save();
+        painter->setClipRect(r);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QPoint(x, r.y() + (r.height() - fm.height()) / 2 + fm.ascent()), shown);
+        painter->restore();
+    }
 };
 
 // A cell of tab-separated text, quoted the way spreadsheets quote it on the clipboard.
@@ -49,6 +87,11 @@ SheetView::SheetView(SheetModel *model, QWidget *parent) : QTableView(parent), m
     setModel(model);
     setItemDelegate(new CellDelegate(this));
     setWordWrap(false);
+    // Cell texts need no shaping beyond what the font's glyphs give; skipping it makes
+    // painting a page of cells several times faster.
+    QFont cellFont = font();
+    cellFont.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(cellFont);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);

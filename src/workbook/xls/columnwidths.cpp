@@ -25,6 +25,9 @@ ColumnWidths storedColumnWidths(const Workbook &workbook, const QString &sheetNa
             depth += r.type == rt::Bof ? 1 : r.type == rt::Eof ? -1 : 0;
             if (depth != 1) // an embedded chart's records are not the sheet's
                 continue;
+            if (r.type == rt::Dimensions || isCellTableRecord(r.type))
+                break; // the widths come before the cells
+
             if (r.type == StandardWidth && r.data.size() >= 2) {
                 widths.standard = readU16(r.data, 0);
                 haveStandard = true;
