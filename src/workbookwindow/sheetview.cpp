@@ -156,19 +156,16 @@ bool SheetView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *even
 
 QRect SheetView::selectedRectangle() const
 {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    if (selected.isEmpty()) {
+    // By ranges, never by cells: a whole sheet selected is 16 million cells.
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty()) {
         const QModelIndex c = currentIndex();
         return c.isValid() ? QRect(c.column() + 1, c.row() + 1, 1, 1) : QRect();
     }
-    int top = INT_MAX, left = INT_MAX, bottom = 0, right = 0;
-    for (const QModelIndex &i : selected) {
-        top = std::min(top, i.row() + 1);
-        bottom = std::max(bottom, i.row() + 1);
-        left = std::min(left, i.column() + 1);
-        right = std::max(right, i.column() + 1);
-    }
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    QRect r;
+    for (const QItemSelectionRange &range : selection)
+        r |= QRect(QPoint(range.left() + 1, range.top() + 1), QPoint(range.right() + 1, range.bottom() + 1));
+    return r;
 }
 
 QString SheetView::selectionAsTsv() const
@@ -199,11 +196,11 @@ void SheetView::clearSelectedCells()
 {
     const Sheet &sheet = m_model->sheet();
     const int lastRow = sheet.lastRow(), lastColumn = sheet.lastColumn();
-    for (const QModelIndex &i : selectionModel()->selectedIndexes()) {
-        if (i.row() + 1 > lastRow || i.column() + 1 > lastColumn)
-            continue;
-        if (sheet.value(i.row() + 1, i.column() + 1).type() != Value::Type::Empty)
-            m_model->setData(i, QString(), Qt::EditRole);
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top() + 1; row <= std::min(range.bottom() + 1, lastRow); ++row)
+            for (int column = range.left() + 1; column <= std::min(range.right() + 1, lastColumn); ++column)
+                if (sheet.value(row, column).type() != Value::Type::Empty)
+                    m_model->setData(m_model->index(row - 1, column - 1), QString(), Qt::EditRole);
     }
 }
 

@@ -384,6 +384,21 @@ void TestWorkbookWindow::keyboardAndCopy()
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("\"ред 1\r\nред \"\"2\"\"\"\tосновен текст 3\r\nнад снимката 4\t\"раздел\tпо средата\"\r\n"));
+
+    // The whole sheet: as far as it is used, without a cell per selected cell.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const QString all = QApplication::clipboard()->text();
+    QCOMPARE(all.count(QStringLiteral("\t\"раздел")), 1);
+    QVERIFY(all.startsWith(s.cat().text(1, 1)));
+
+    // A text with line breaks opens whole in the multi-line editor, not in the cell.
+    view->setCurrentIndex(view->model()->index(2, text - 1));
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *longEditor = child<MemoBox>(&w, "DalagTekst");
+    QVERIFY(longEditor->isVisible());
+    QCOMPARE(longEditor->text(), QStringLiteral("ред 1\r\nред \"2\""));
+    QCOMPARE(QApplication::focusWidget(), longEditor);
 }
 
 // A workbook made by Gnumeric with set widths for columns A and B: the grid shows them in
