@@ -90,6 +90,7 @@ void TestWorkbookWindow::buttonShowsAndHides()
     QFETCH(const Variant *, variant);
     EditorSession s;
     s.variant = variant;
+    s.site->workbook().addSheet(QStringLiteral("BELEJKI")); // a sheet of the user's own
     EditorWindow &editor = s.open();
     const auto excel = s.site->application();
     QVERIFY(!grid(editor));
@@ -103,7 +104,7 @@ void TestWorkbookWindow::buttonShowsAndHides()
     for (int i = 0; i < tabs->count(); ++i)
         names << tabs->tabText(i);
     QCOMPARE(names, (QStringList{QStringLiteral("TABLICA"), QStringLiteral("SABIRANE"), QStringLiteral("TABLICA1"),
-                                 QStringLiteral("SABIRANE1")}));
+                                 QStringLiteral("SABIRANE1"), QStringLiteral("BELEJKI")}));
     QVERIFY(child<QLabel>(&w, "Sastoyanie")->text().startsWith(QStringLiteral("Baza.xls")));
 
     press(&editor, "Command4"); // twice: as before
