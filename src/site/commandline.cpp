@@ -188,7 +188,7 @@ const QList<CommandLineOption> &commandLineOptions()
          {}},
         {{QStringLiteral("help"), QStringLiteral("h")},
          {},
-         QStringLiteral("показва тази помощ"),
+         QStringLiteral("показва помощта за командния ред"),
          {},
          [](Command &c, const QString &) -> QString {
              c.kind = Command::Kind::Help;
