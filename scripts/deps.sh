@@ -3,6 +3,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 RUN_PACKAGES=(qt6-translations-l10n libqt6widgets6 fonts-dejavu-core)
 TEST_PACKAGES=(gnumeric chromium nodejs qt6-translations-l10n fonts-dejavu-core
   desktop-file-utils appstream man-db dpkg-dev)
+SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick chromium)
 
 need_packages() {
   local missing=()

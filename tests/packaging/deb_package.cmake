@@ -30,3 +30,10 @@ foreach(dep libqt6core6 libqt6widgets6 libgsf-1-114 qt6-translations-l10n)
     message(FATAL_ERROR "Depends does not name ${dep}: ${depends}")
   endif()
 endforeach()
+
+# apt can install it: every dependency names a package of this Debian release at a version it has.
+find_program(APT_GET apt-get)
+if(APT_GET)
+  run_checked(plan ${APT_GET} install --simulate --no-install-recommends ${debs})
+  expect_contains("${plan}" "Inst veltor (${VERSION}")
+endif()
