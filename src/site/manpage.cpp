@@ -24,11 +24,8 @@ QString roff(const QString &text)
 QString optionHeading(const CommandLineOption &option)
 {
     QStringList names;
-    for (const QString &name : option.names)
-        names << QStringLiteral("\\fB") + roff((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name) +
-                     QStringLiteral("\\fR");
-    // Short forms first, as --help shows them.
-    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    for (const QString &name : typedNames(option))
+        names << QStringLiteral("\\fB") + roff(name) + QStringLiteral("\\fR");
     QString heading = names.join(QStringLiteral(", "));
     if (!option.valueName.isEmpty())
         heading += QStringLiteral(" \\fI") + roff(option.valueName) + QStringLiteral("\\fR");
