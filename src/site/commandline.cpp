@@ -73,10 +73,7 @@ int runGenerate(const Command &command, QTextStream &out, QTextStream &err)
 // "-h, --help" or "--site ПАПКА", as --help and the manual page show an option.
 QString signature(const CommandLineOption &option)
 {
-    QStringList shortNames, longNames;
-    for (const QString &name : option.names)
-        (name.size() == 1 ? shortNames : longNames) << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    QString s = (shortNames + longNames).join(QStringLiteral(", "));
+    QString s = typedNames(option).join(QStringLiteral(", "));
     if (!option.valueName.isEmpty())
         s += u' ' + option.valueName;
     return s;
@@ -129,6 +126,18 @@ QString parseProblem(const QCommandLineParser &parser, const QStringList &argume
 }
 
 } // namespace
+
+QStringList typedNames(const CommandLineOption &option)
+{
+    QStringList shortNames, longNames;
+    for (const QString &name : option.names) {
+        if (name.size() == 1)
+            shortNames << QStringLiteral("-") + name;
+        else
+            longNames << QStringLiteral("--") + name;
+    }
+    return shortNames + longNames;
+}
 
 const QList<CommandLineOption> &commandLineOptions()
 {
@@ -188,7 +197,7 @@ const QList<CommandLineOption> &commandLineOptions()
          {}},
         {{QStringLiteral("help"), QStringLiteral("h")},
          {},
-         QStringLiteral("показва тази помощ"),
+         QStringLiteral("показва помощта за командния ред"),
          {},
          [](Command &c, const QString &) -> QString {
              c.kind = Command::Kind::Help;

@@ -45,6 +45,9 @@ struct CommandLineOption {
 
 const QList<CommandLineOption> &commandLineOptions();
 
+// The option's names as typed, short forms first: "-h", "--help".
+QStringList typedNames(const CommandLineOption &option);
+
 // One line of the usage: the arguments and what they do.
 struct UsageLine {
     QString arguments;

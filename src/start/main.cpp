@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -27,6 +28,9 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    // The installed menu entry and icon: the desktop matches the window to them by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELTOR_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VELTOR_APP_ID)));
     QString siteFolder;
     try {
         siteFolder = veltor::prepareSiteFolder(command.site);

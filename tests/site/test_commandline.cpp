@@ -118,7 +118,7 @@ void TestCommandLine::helpKeepsTheUsageLines()
                             "                                        създава страницата без прозорец (по подразбиране index.html)\n"
                             "  veltor --new-site ПАПКА               създава сайта по подразбиране в ПАПКА\n"),
              qPrintable(out));
-    QVERIFY2(out.contains("\n  -h, --help                            показва тази помощ\n"), qPrintable(out));
+    QVERIFY2(out.contains("\n  -h, --help                            показва помощта за командния ред\n"), qPrintable(out));
     QVERIFY2(out.contains("\n  --site ПАПКА                          папката на сайта"), qPrintable(out));
 }
 

@@ -1,0 +1,71 @@
+# The installed desktop entry, metainfo, icon and manual page: present, valid and naming
+# each other.
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+set(usr ${ROOT}/usr)
+set(desktop ${usr}/share/applications/${APP_ID}.desktop)
+set(metainfo ${usr}/share/metainfo/${APP_ID}.metainfo.xml)
+set(man ${usr}/share/man/man1/veltor.1)
+foreach(f ${usr}/bin/veltor ${usr}/bin/veltor-cells ${desktop} ${metainfo} ${man}
+          ${usr}/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+
+require_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+require_program(APPSTREAMCLI appstreamcli)
+require_program(MAN man)
+
+# desktop-file-validate exits 0 on hints too; a clean entry prints nothing.
+run_checked(out ${DESKTOP_FILE_VALIDATE} ${desktop})
+if(NOT out STREQUAL "")
+  message(FATAL_ERROR "desktop-file-validate:\n${out}")
+endif()
+run_checked(out ${APPSTREAMCLI} validate --no-net --explain ${metainfo})
+
+# The entry starts an installed program and shows an installed icon.
+file(STRINGS ${desktop} exec REGEX "^Exec=")
+string(REGEX REPLACE "^Exec=([^ ]+).*" "\\1" exec "${exec}")
+if(NOT EXISTS ${usr}/bin/${exec})
+  message(FATAL_ERROR "Exec=${exec} is not an installed program")
+endif()
+file(STRINGS ${desktop} icon REGEX "^Icon=")
+if(NOT icon STREQUAL "Icon=${APP_ID}")
+  message(FATAL_ERROR "the entry's ${icon} is not the installed icon ${APP_ID}")
+endif()
+file(READ ${metainfo} meta)
+expect_contains("${meta}" "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>")
+expect_contains("${meta}" "<release version=\"${VERSION}\"")
+
+# Each PNG is a PNG of the size its folder names.
+file(GLOB pngs ${usr}/share/icons/hicolor/*/apps/${APP_ID}.png)
+list(LENGTH pngs count)
+if(count LESS 4)
+  message(FATAL_ERROR "too few icon sizes: ${pngs}")
+endif()
+foreach(png ${pngs})
+  string(REGEX MATCH "/([0-9]+)x([0-9]+)/apps/" _ "${png}")
+  set(size ${CMAKE_MATCH_1})
+  file(READ ${png} header LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 0 16 magic)
+  string(SUBSTRING "${header}" 32 8 width)
+  string(SUBSTRING "${header}" 40 8 height)
+  math(EXPR width "0x${width}")
+  math(EXPR height "0x${height}")
+  if(NOT magic STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL size OR NOT height EQUAL size)
+    message(FATAL_ERROR "${png} is not a ${size}x${size} PNG (${magic}, ${width}x${height})")
+  endif()
+endforeach()
+
+# The manual page renders without warnings and lists the program's options.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80 MAN_DISABLE_SECCOMP=1 ${MAN} --warnings -l ${man}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
+  message(FATAL_ERROR "man -l ${man} (${rc}):\n${warnings}")
+endif()
+run_checked(help ${usr}/bin/veltor --help)
+string(REGEX MATCHALL "\n  (-[a-z], )?--[a-z-]+" options "${help}")
+foreach(option ${options})
+  string(STRIP "${option}" option)
+  expect_contains("${page}" "${option}")
+endforeach()

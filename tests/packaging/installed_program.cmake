@@ -1,0 +1,23 @@
+# The installed program from the temporary prefix, without a display: --version, then a new
+# site and its page.
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+set(veltor ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM ${ROOT}/usr/bin/veltor)
+run_checked(out ${veltor} --version)
+if(NOT out STREQUAL "veltor ${VERSION}\n")
+  message(FATAL_ERROR "veltor --version printed: ${out}")
+endif()
+
+set(site ${ROOT}/site)
+file(REMOVE_RECURSE ${site})
+run_checked(out ${veltor} --new-site ${site})
+run_checked(out ${veltor} --generate=advertising --site ${site} --name reklama)
+if(NOT EXISTS ${site}/reklama.html OR NOT EXISTS ${site}/KartiniReklama)
+  message(FATAL_ERROR "no page or picture folder in ${site}: ${out}")
+endif()
+file(READ ${site}/reklama.html page LIMIT 64)
+string(FIND "${page}" "<!DOCTYPE html>" at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "reklama.html does not start as a page: ${page}")
+endif()
+run_checked(cells ${ROOT}/usr/bin/veltor-cells dump ${site}/Baza.xls)
+expect_contains("${cells}" "SABIRANE1")
