@@ -4,6 +4,7 @@ RUN_PACKAGES=(qt6-translations-l10n libqt6widgets6 fonts-dejavu-core)
 TEST_PACKAGES=(gnumeric chromium nodejs qt6-translations-l10n fonts-dejavu-core
   desktop-file-utils appstream man-db dpkg-dev)
 SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick chromium)
+BENCH_PACKAGES=(hugo gnumeric time)
 
 need_packages() {
   local missing=()
