@@ -53,8 +53,12 @@ bool layoutCheckFromSettings(const Sheet &ownSettings)
 
 void clearWorkCells(Sheet &s)
 {
-    for (const CellAddress cell : settings::WorkCells)
-        s.setValue(cell, Value(QString()));
+    for (const CellAddress cell : settings::ClearedWorkCells) {
+        // An empty cell stays as it is: the saved file keeps no empty text, and writing one
+        // would mark the workbook modified on every run.
+        if (!s.value(cell).isEmpty())
+            s.setValue(cell, Value(QString()));
+    }
 }
 
 QString ZAPIHI_INDEX(Workbook &workbook, const Variant &variant, bool layoutChecked)

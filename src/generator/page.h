@@ -21,7 +21,9 @@ inline constexpr int LastPageObjectRow = 1000;
 // site's own settings sheet holds 1.
 bool layoutCheckFromSettings(const Sheet &ownSettings);
 
-// Empties the generator's work cells A4, A6, A7, A9, A10, A15 and A17 before a run.
+// Empties the generator's work cells before a run: A15 and A17. A4, A6, A7, A9 and A10 are
+// not emptied first: ZAPIHI_INDEX writes their whole text at once, so a run that rebuilds
+// them as they were leaves the workbook unmodified (and then it is not saved again).
 void clearWorkCells(Sheet &settings);
 
 // Composes the page of the variant's site from its settings and catalogue sheets and

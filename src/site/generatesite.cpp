@@ -1,9 +1,9 @@
 #include "site/generatesite.h"
 
 #include "generator/finalmessage.h"
+#include "generator/generate.h"
 #include "generator/page.h"
 #include "generator/pagewriter.h"
-#include "generator/refresh.h"
 #include "site/sitefolder.h"
 #include "variants/variant.h"
 #include "workbook/error.h"
@@ -25,20 +25,18 @@ QString generateSite(const QString &siteFolder, const Variant &variant, const QS
 
     const auto workbook = Workbook::open(workbookPath);
     generatePage(*workbook, siteFolder, variant, name);
-    workbook->save();
+    // A run that found every cell as it would write it leaves the file as it is.
+    if (workbook->isModified())
+        workbook->save();
     return finalMessageText(variant, name);
 }
 
 QString generatePage(Workbook &workbook, const QString &siteFolder, const Variant &variant, const QString &name)
 {
     pagePath(siteFolder, name);
-    Sheet &catalogue = workbook.sheet(variant.catalogueSheet);
-    Sheet &settings = workbook.sheet(variant.settingsSheet);
     PictureFolder pictures(QDir(siteFolder).filePath(variant.pictureFolder));
-    refreshMarkup(catalogue, variant, pictures, true);
-    clearWorkCells(settings);
-    const QString page = ZAPIHI_INDEX(workbook, variant, layoutCheckFromSettings(settings));
-    return writePage(siteFolder, name, page);
+    return generateSite(workbook, variant, pictures, siteFolder, name,
+                        layoutCheckFromSettings(workbook.sheet(variant.settingsSheet)));
 }
 
 } // namespace veltor

@@ -1,0 +1,136 @@
+// A small fixed site (the default site with a third type after a free block, quotes, a "*",
+// a character Windows-1251 lacks, line breaks, a lower-case picture name, an object without
+// a first picture and a server path) generated without a window, as a script does it: the
+// page, the saved workbook and the picture folder keep the exact bytes they had before the
+// generation was made faster; generating again with nothing changed leaves the workbook
+// file as it is, and an edit is saved again.
+#undef QT_NO_CAST_FROM_ASCII
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "runprogram.h"
+#include "testfiles.h"
+
+namespace {
+
+const QString Data = VELTOR_TEST_DATA "/regenerate";
+
+QByteArray sha256(const QString &path)
+{
+    return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex();
+}
+
+// Runs a program and fails the test unless it succeeds.
+#define RUN_OK(program, ...)                                                                                           \
+    do {                                                                                                                 \
+        const Run r = runProgram(program, __VA_ARGS__);                                                                 \
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));                                                                   \
+    } while (false)
+
+// An old modification time on the workbook: a run that rewrites the file gives it a new one.
+const QDateTime Old = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+
+void ageWorkbook(const QString &site)
+{
+    QFile f(site + "/Baza.xls");
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(Old, QFileDevice::FileModificationTime));
+}
+
+bool workbookRewritten(const QString &site)
+{
+    return QFileInfo(site + "/Baza.xls").lastModified().toUTC() != Old;
+}
+
+} // namespace
+
+class TestRegenerate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pinnedBytes();
+    void unchangedRunKeepsTheWorkbook_data();
+    void unchangedRunKeepsTheWorkbook();
+    void editIsSaved();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_site;
+};
+
+// The fixture: the default site, the cells of cells.tsv ("\r\n" in a value is a line
+// break), empty picture files named in pictures.txt, then both pages generated.
+void TestRegenerate::initTestCase()
+{
+    m_site = m_dir.filePath("site");
+    RUN_OK(VELTOR_BIN, {"--new-site", m_site});
+    QFile cells(Data + "/cells.tsv");
+    QVERIFY(cells.open(QIODevice::ReadOnly | QIODevice::Text));
+    while (!cells.atEnd()) {
+        const QStringList fields = QString::fromUtf8(cells.readLine()).chopped(1).split('\t');
+        QCOMPARE(fields.size(), 3);
+        QString value = fields[2];
+        value.replace("\\r\\n", "\r\n");
+        RUN_OK(VELTOR_CELLS_BIN, {"set", m_site + "/Baza.xls", fields[0], fields[1], value});
+    }
+    const QStringList pictures = QString::fromUtf8(readFile(Data + "/pictures.txt")).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(pictures.size(), 4);
+    for (const QString &name : pictures)
+        writeFile(m_site + "/Kartini/" + name, {});
+    RUN_OK(VELTOR_BIN, {"--generate", "catalogue", "--site", m_site});
+    RUN_OK(VELTOR_BIN, {"--generate", "advertising", "--site", m_site, "--name", "reklama"});
+}
+
+void TestRegenerate::pinnedBytes()
+{
+    QCOMPARE(sha256(m_site + "/Baza.xls"), "ff9d22bbf053fa40302390f1989894548759c084270ecb980bbc2f8c0407e959");
+    QCOMPARE(sha256(m_site + "/index.html"), "afa465f9c3af8f22eb8321bec4a72884cc212233cc232884c7f8c69f7512b39b");
+    QCOMPARE(sha256(m_site + "/reklama.html"), "2a282457b1940efb61b049c3e55f5fc8b1edde83f8ebc985110c4af07d0b8b4d");
+    // The object of row 4 in the new type had no first picture: it got the placeholder.
+    QCOMPARE(QDir(m_site + "/Kartini").entryList(QDir::Files, QDir::Name),
+             QStringList({"3_2.JPG", "3_20.jpg", "3_21.JPG", "3_3.JPG", "3_8.JPG", "3_9.JPG", "4_2.JPG", "4_20.JPG",
+                          "4_22.JPG", "4_3.JPG", "4_4.JPG", "4_8.JPG", "5_2.JPG", "5_8.JPG", "5_9.JPG", "Osnova.JPG",
+                          "P.jpg", "tranzit.gif", "whoosh.wav"}));
+    QCOMPARE(readFile(m_site + "/Kartini/4_20.JPG"), readFile(m_site + "/Kartini/P.jpg"));
+}
+
+void TestRegenerate::unchangedRunKeepsTheWorkbook_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("catalogue") << "catalogue" << "index";
+    QTest::newRow("advertising") << "advertising" << "reklama";
+}
+
+void TestRegenerate::unchangedRunKeepsTheWorkbook()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    const QByteArray workbook = readFile(m_site + "/Baza.xls");
+    const QByteArray page = readFile(m_site + "/" + name + ".html");
+    ageWorkbook(m_site);
+    QFile::remove(m_site + "/" + name + ".html");
+    RUN_OK(VELTOR_BIN, {"--generate", kind, "--site", m_site, "--name", name});
+    QVERIFY(!workbookRewritten(m_site));
+    QCOMPARE(readFile(m_site + "/Baza.xls"), workbook);
+    QCOMPARE(readFile(m_site + "/" + name + ".html"), page);
+}
+
+void TestRegenerate::editIsSaved()
+{
+    RUN_OK(VELTOR_CELLS_BIN, {"set", m_site + "/Baza.xls", "TABLICA", "A4", "Кръгла маса „Вита“ 2"});
+    ageWorkbook(m_site);
+    RUN_OK(VELTOR_BIN, {"--generate", "catalogue", "--site", m_site});
+    QVERIFY(workbookRewritten(m_site));
+    QCOMPARE(sha256(m_site + "/Baza.xls"), "8d73d78c5e18b751062b269116628e9b47943bb1c2fa0660bca0a4bedef7948d");
+    QCOMPARE(sha256(m_site + "/index.html"), "9d2ac6f40831b96ad43b5fd2bfa39ff4aa6ef0f04f833184d54e25a3c6aee049");
+}
+
+QTEST_GUILESS_MAIN(TestRegenerate)
+#include "test_regenerate.moc"
