@@ -24,6 +24,7 @@ class PictureFolder;
 class PictureFrame;
 class Dialogs;
 class WorkbookWindow;
+class GenerationProgress;
 
 // One editor window, built from a variant record: FormP (catalogue site) and FormR
 // (advertising site) are this class. Every control carries its name as objectName.
@@ -179,8 +180,9 @@ private:
 
     // Page generation.
     void CommandButton3_Click();
-    void refreshWalk();
-    void ZAPIHI_INDEX();
+    void refreshWalk(GenerationProgress &progress);
+    int generationSteps() const;
+    void ZAPIHI_INDEX(GenerationProgress *progress = nullptr);
 
     // The caption's fixed beginning, then whether the workbook holds unsaved changes.
     void updateCaption();

@@ -1,16 +1,17 @@
 // The "СЪЗДАВА HTML" button: the page's name, the refresh walk through both lists, and the
 // generator's run, which shares its refresh and page with the generation without a window.
 #include "editor/editorwindow.h"
+#include "editor/generationprogress.h"
 #include "generator/finalmessage.h"
 #include "generator/generate.h"
+#include "generator/page.h"
 #include "generator/pagewriter.h"
 #include "platform/dialogs.h"
+#include "workbook/catalogue.h"
 #include "workbook/error.h"
 #include "workbook/sheet.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProgressDialog>
 #include <QScopeGuard>
 
 namespace veltor {
@@ -39,65 +40,69 @@ void EditorWindow::CommandButton3_Click()
         QApplication::restoreOverrideCursor();
         m_generating = false;
     });
-    refreshWalk();
-    ZAPIHI_INDEX();
+    GenerationProgress progress(this, generationSteps());
+    refreshWalk(progress);
+    ZAPIHI_INDEX(&progress);
 }
 
-// Selects every type and each of its objects in turn, so that their handlers rewrite the
-// markup cells as the user's own selections do. On a large catalogue this takes seconds:
-// a progress dialog appears and the window keeps painting, while the user's input waits
-// until the walk is over.
-void EditorWindow::refreshWalk()
+// One step for each listed type and for each of its objects, which either the walk selects
+// or the shared refresh rebuilds.
+int EditorWindow::generationSteps() const
 {
-    const int types = ListTip->count();
-    int total = types;
-    for (int t = 1; t <= types; ++t)
-        total += int(catalogue::listObjects(*m_catalogue, m_columnMap.column(t)).size());
-
-    QProgressDialog progress(QStringLiteral("Обновяване на типовете и обектите преди създаването на страницата…"),
-                             QString(), 0, total, this);
-    progress.setWindowTitle(QStringLiteral("СЪЗДАВА HTML"));
-    progress.setMinimumDuration(400);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    // Only the progress paints meanwhile: repainting the window at every step would cost
-    // more than the walk itself.
-    setUpdatesEnabled(false);
-    const auto repaint = qScopeGuard([this] { setUpdatesEnabled(true); });
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
     int steps = 0;
-    const auto step = [&] {
-        ++steps;
-        if (sinceEvents.elapsed() < 50)
-            return;
-        progress.setValue(std::min(steps, total));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        sinceEvents.restart();
-    };
+    for (int t = 1; t <= ListTip->count(); ++t)
+        steps += 1 + int(catalogue::listObjects(*m_catalogue, m_columnMap.column(t)).size());
+    return steps;
+}
 
+// Selects every type in turn, so that its handler rewrites its layer markup and whatever
+// else the user's own selection of it does. When every type stands in a type block, its
+// objects are not selected one by one: what their handlers write into cells (the link
+// markup line, the placeholder as first picture) the shared refresh inside generateSite
+// writes again for every object of every block, so selecting them would only repeat its
+// work, at a hundred times its cost. A name standing outside a block's first column is a
+// type the refresh does not know, whose "objects" are other cells of the blocks: then every
+// object is selected, as the user would, since the handlers' effects depend on the order.
+// Either way the last type and its last object end up selected.
+void EditorWindow::refreshWalk(GenerationProgress &progress)
+{
+    const QList<int> used = usedTypeBlocks(*m_catalogue);
+    bool everyTypeInABlock = true;
+    for (int t = 1; t <= ListTip->count(); ++t)
+        everyTypeInABlock = everyTypeInABlock && used.contains(m_columnMap.column(t));
     for (int t = 0; t < ListTip->count(); ++t) {
         ListTip->setListIndex(t);
-        step();
+        progress.step();
         // The type's selection has just refilled the object list.
         const int objects = ListObekt->count();
+        if (everyTypeInABlock) {
+            if (t == ListTip->count() - 1 && objects > 0)
+                ListObekt->setListIndex(objects - 1);
+            continue;
+        }
         for (int o = 0; o < objects; ++o) {
             ListObekt->setListIndex(o);
-            step();
+            progress.step();
         }
     }
 }
 
-// Runs the generator on the name in Label16. Objects whose selection did not change the
-// name box kept their stored line in the walk; the shared refresh inside generateSite
+// Runs the generator on the name in Label16. The shared refresh inside generateSite
 // rebuilds every line, so the page is the one the generation without a window writes.
-void EditorWindow::ZAPIHI_INDEX()
+void EditorWindow::ZAPIHI_INDEX(GenerationProgress *progress)
 {
     const QString name = Label16->text();
     QString page;
     try {
-        page = generateSite(*m_workbook, m_variant, *m_pictures, m_siteFolder, name, Check1->isChecked());
+        page = generateSite(*m_workbook, m_variant, *m_pictures, m_siteFolder, name, Check1->isChecked(), [progress] {
+            if (progress)
+                progress->step();
+        });
+        if (progress)
+            progress->finish();
     } catch (const WorkbookError &e) {
+        if (progress)
+            progress->finish();
         m_dialogs.message(e.description()
                               + QStringLiteral("\n\nСтраницата не е създадена; страница със същото име, ако има "
                                                "такава, е останала както беше. Редакторът остава отворен и всичко "

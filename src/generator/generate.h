@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace veltor {
 
@@ -15,7 +16,9 @@ struct Variant;
 // the page composed and written to siteFolder + "/" + name + ".html". `layoutChecked` is
 // the state of Check1 (see layoutCheckFromSettings). Returns the page's path; throws
 // WorkbookError with a Bulgarian description, and then the old page is kept.
+// `eachObject`, when given, runs once per object the refresh rebuilds.
 QString generateSite(Workbook &workbook, const Variant &variant, PictureFolder &pictures,
-                     const QString &siteFolder, const QString &name, bool layoutChecked);
+                     const QString &siteFolder, const QString &name, bool layoutChecked,
+                     const std::function<void()> &eachObject = {});
 
 } // namespace veltor

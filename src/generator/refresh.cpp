@@ -40,17 +40,22 @@ void refreshMarkup(Sheet &sheet, const Variant &variant, const PictureExists &pi
     }
 }
 
-void refreshMarkup(Sheet &sheet, const Variant &variant, PictureFolder &pictures, bool copyPlaceholder)
+void refreshMarkup(Sheet &sheet, const Variant &variant, PictureFolder &pictures, bool copyPlaceholder,
+                   const std::function<void()> &eachObject)
 {
     const QString placeholder = copyPlaceholder ? pictures.find(picturefiles::Placeholder.toString()) : QString();
-    auto givePlaceholder = [&](int row, int column) {
+    auto beforeObject = [&](int row, int column) {
+        if (eachObject)
+            eachObject();
+        if (placeholder.isEmpty())
+            return;
         const QString slot1 = PictureFolder::objectPictureFile(row, column + 1);
         if (!pictures.exists(slot1))
             pictures.copyInto(placeholder, slot1); // silent, as every copy into the folder
     };
     refreshMarkup(
         sheet, variant, [&](const QString &fileName) { return pictures.exists(fileName); },
-        placeholder.isEmpty() ? std::function<void(int, int)>() : givePlaceholder);
+        placeholder.isEmpty() && !eachObject ? std::function<void(int, int)>() : beforeObject);
 }
 
 } // namespace veltor

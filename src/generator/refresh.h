@@ -25,7 +25,9 @@ void refreshMarkup(Sheet &catalogue, const Variant &variant, const PictureExists
 
 // The same over the site's picture folder. With `copyPlaceholder`, an object without a
 // slot-1 picture gets a copy of the placeholder P.jpg there first, as selecting it in the
-// editor does, so that the page's first picture of every object exists.
-void refreshMarkup(Sheet &catalogue, const Variant &variant, PictureFolder &pictures, bool copyPlaceholder);
+// editor does, so that the page's first picture of every object exists. `eachObject`, when
+// given, runs once per listed object (the window shows progress and handles events there).
+void refreshMarkup(Sheet &catalogue, const Variant &variant, PictureFolder &pictures, bool copyPlaceholder,
+                   const std::function<void()> &eachObject = {});
 
 } // namespace veltor

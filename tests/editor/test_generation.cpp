@@ -7,6 +7,7 @@
 #include "generator/generate.h"
 #include "generator/page.h"
 #include "generator/pagewriter.h"
+#include "editor/controls.h"
 #include "workbook/catalogue.h"
 #include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
@@ -62,6 +63,34 @@ class TestGeneration : public QObject {
         const QString page = generateSite(*copy, *s->variant, pictures, dir.path(), name,
                                           layoutCheckFromSettings(copy->sheet(s->variant->settingsSheet)));
         return fileBytes(page);
+    }
+
+    // What a run leaves behind: the cells of both sheets, the picture folder, the page and the
+    // selected type and object.
+    struct Outcome {
+        QStringList catalogue, settings, pictures;
+        QByteArray page;
+        int type = -1, object = -1;
+        bool operator==(const Outcome &) const = default;
+    };
+    static Outcome outcome(EditorSession &session, const QString &pagePath)
+    {
+        return {cells(session.cat(), 12, 24), cells(session.site->settings(*session.variant), 24, 7),
+                QDir(session.pictures()).entryList(QDir::Files, QDir::Name), fileBytes(pagePath),
+                child<QListWidget>(session.editor.get(), "ListTip")->currentRow(),
+                child<QListWidget>(session.editor.get(), "ListObekt")->currentRow()};
+    }
+    // A catalogue whose walk does more than the shared refresh: a type name with a double
+    // quote (its selection stores it with backquotes), links, a stale line, an object with a
+    // picture in slot 2 only and objects without pictures.
+    static void prepareWalk(EditorSession &session)
+    {
+        Sheet &cat = session.cat();
+        cat.setValue(catalogue::NameRow, 7, Value(QStringLiteral("Лампи \"Зора\"")));
+        cat.setValue(3, 3, Value(QStringLiteral("http://a.bg/")));
+        cat.setValue(4, 3, Value(QStringLiteral("http://b.bg/")));
+        cat.setValue(4, 2, Value(QStringLiteral("стар ред")));
+        SiteFixture::writePicture(session.picture(4, 9), QSize(20, 20));
     }
 
 private slots:
@@ -127,6 +156,50 @@ private slots:
     }
 
     // The second run over the same name replaces the page.
+    // The button leaves what selecting every type and every object by hand and then
+    // generating leaves: the same cells, pictures, page and selection.
+    void walkLeavesWhatSelectingEveryObjectLeaves_data()
+    {
+        QTest::addColumn<const Variant *>("variant");
+        QTest::newRow("FormP") << &Variant::catalogue();
+        QTest::newRow("FormR") << &Variant::advertising();
+    }
+    void walkLeavesWhatSelectingEveryObjectLeaves()
+    {
+        QFETCH(const Variant *, variant);
+        EditorSession byHand;
+        byHand.variant = variant;
+        prepareWalk(byHand);
+        EditorWindow &h = byHand.open();
+        auto *types = child<ListBox>(&h, "ListTip");
+        auto *objects = child<ListBox>(&h, "ListObekt");
+        for (int t = 0; t < types->count(); ++t) {
+            types->setListIndex(t);
+            for (int o = 0; o < objects->count(); ++o)
+                objects->setListIndex(o);
+        }
+        QTemporaryDir elsewhere;
+        PictureFolder pictures(byHand.pictures());
+        Workbook &wb = byHand.site->workbook();
+        const QString pagePath = generateSite(wb, *variant, pictures, elsewhere.path(), QStringLiteral("index"),
+                                              layoutCheckFromSettings(wb.sheet(variant->settingsSheet)));
+        const Outcome expected = outcome(byHand, pagePath);
+        QCOMPARE(expected.catalogue.count(QStringLiteral("Лампи ``Зора``")), 1);
+        QVERIFY(expected.pictures.contains(QStringLiteral("4_8.JPG"))); // the placeholder, as selecting gives it
+
+        s->variant = variant;
+        prepareWalk(*s);
+        EditorWindow &e = s->open();
+        press(&e, "CommandButton3");
+        const Outcome got = outcome(*s, s->site->folder() + QStringLiteral("/index.html"));
+        QCOMPARE(got.catalogue, expected.catalogue);
+        QCOMPARE(got.settings, expected.settings);
+        QCOMPARE(got.pictures, expected.pictures);
+        QCOMPARE(got.page, expected.page);
+        QCOMPARE(got.type, expected.type);
+        QCOMPARE(got.object, expected.object);
+    }
+
     void secondRunOverwrites()
     {
         EditorWindow &e = s->open();
