@@ -43,6 +43,7 @@ void refreshMarkup(Sheet &sheet, const Variant &variant, const PictureExists &pi
 void refreshMarkup(Sheet &sheet, const Variant &variant, PictureFolder &pictures, bool copyPlaceholder,
                    const std::function<void()> &eachObject)
 {
+    const PictureFolder::Pass pass(pictures);
     const QString placeholder = copyPlaceholder ? pictures.find(picturefiles::Placeholder.toString()) : QString();
     auto beforeObject = [&](int row, int column) {
         if (eachObject)

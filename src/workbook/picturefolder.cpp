@@ -95,6 +95,8 @@ struct PictureFolder::Index {
     fs::file_time_type stamp{}; // its modification time then
     bool racy = false;          // the stamp was too recent to trust for changes after it
     int listings = 0;
+    int passes = 0;     // live Pass objects
+    bool passLooked = false; // the folder's time was read during the current pass
 
     // Every spelling on disk of `fileName`, as far as the index knows.
     QStringList variants(const QString &fileName) const
@@ -179,9 +181,25 @@ bool PictureFolder::fileNameOf(const QString &given, QString *fileName) const
     return QFileInfo(parent).absoluteFilePath().compare(QFileInfo(m_path).absolutePath(), Qt::CaseInsensitive) == 0;
 }
 
+PictureFolder::Pass::Pass(const PictureFolder &folder) : m_folder(folder)
+{
+    if (m_folder.m_index->passes++ == 0)
+        m_folder.m_index->passLooked = false;
+}
+
+PictureFolder::Pass::~Pass()
+{
+    --m_folder.m_index->passes;
+}
+
 void PictureFolder::refreshIfChanged() const
 {
     Index &ix = *m_index;
+    if (ix.passes > 0) {
+        if (ix.passLooked && ix.built)
+            return;
+        ix.passLooked = true;
+    }
     std::error_code ec;
     const fs::file_time_type stamp = fs::last_write_time(m_fsPath, ec);
     const bool present = !ec;
@@ -227,8 +245,9 @@ QString PictureFolder::realPath(const QString &fileName) const
     refreshIfChanged();
     Index &ix = *m_index;
     QStringList variants = ix.variants(fileName);
-    if (ix.racy) {
-        // Check the index against the disk while it may be behind it.
+    if (ix.racy && ix.passes == 0) {
+        // Check the index against the disk while it may be behind it (a pass trusts it: our
+        // own changes keep it current).
         QStringList onDisk;
         for (const QString &v : std::as_const(variants)) {
             if (isFile(m_fsPath / toFs(v)))

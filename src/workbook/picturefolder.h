@@ -73,6 +73,22 @@ public:
     // Diagnostics for the benchmark: how often the folder was listed.
     int listingCount() const;
 
+    // While one is alive, lookups trust the index without reading the folder's time at each
+    // one: a pass over every object (the refresh before generation) looks the folder up
+    // four times per object, and a change by another program during that pass need not
+
+
+    class Pass {
+    public:
+        explicit Pass(const PictureFolder &folder);
+        ~Pass();
+        Pass(const Pass &) = delete;
+        Pass &operator=(const Pass &) = delete;
+
+    private:
+        const PictureFolder &m_folder;
+    };
+
 private:
     struct Index;
     bool fileNameOf(const QString &given, QString *fileName) const;

@@ -170,6 +170,34 @@ private slots:
         QCOMPARE(pictures.listingCount(), 1);
     }
 
+    // A pass over many lookups reads the folder's time at its first lookup only: a change
+    // made before the pass shows, one made by another program during it shows after it;
+    // our own copies show at once.
+    void passReadsTheFolderOnce()
+    {
+        Site site({{K + QStringLiteral("3_2.JPG"), "a"}, {K + QStringLiteral("P.jpg"), "p"}});
+        site.ageFolder(site.kartini());
+        PictureFolder pictures(site.kartini());
+        QVERIFY(pictures.exists(QStringLiteral("3_2.JPG")));
+        writeFile(site.kartini() + QStringLiteral("/5_5.jPg"), "b");
+        site.ageFolder(site.kartini());
+        {
+            const PictureFolder::Pass pass(pictures);
+            QCOMPARE(pictures.find(QStringLiteral("5_5.JPG")), site.kartini() + QStringLiteral("/5_5.jPg"));
+            QCOMPARE(pictures.listingCount(), 2);
+            writeFile(site.kartini() + QStringLiteral("/6_6.jPg"), "c");
+            site.ageFolder(site.kartini());
+            QVERIFY(!pictures.exists(QStringLiteral("6_6.JPG")));
+            QVERIFY(pictures.copyInto(site.kartini() + QStringLiteral("/P.jpg"), QStringLiteral("4_2.JPG")));
+            QVERIFY(pictures.exists(QStringLiteral("4_2.jpg")));
+            QCOMPARE(pictures.listingCount(), 2);
+        }
+        // Our copy gave the folder a new time, so the other program's file is found in the
+        // spelling asked for until the index is settled again.
+        QCOMPARE(pictures.find(QStringLiteral("6_6.jPg")), site.kartini() + QStringLiteral("/6_6.jPg"));
+        QVERIFY(pictures.exists(QStringLiteral("4_2.JPG")));
+    }
+
     void copyOverExisting_data()
     {
         QTest::addColumn<QStringList>("existing"); // spellings of 3_2.JPG already in the folder
