@@ -76,8 +76,8 @@ public:
     // While one is alive, lookups trust the index without reading the folder's time at each
     // one: a pass over every object (the refresh before generation) looks the folder up
     // four times per object, and a change by another program during that pass need not
-
-
+    // show in it. The time is read at the first lookup of the pass; our own changes keep
+    // the index current, so it is not checked against the disk meanwhile.
     class Pass {
     public:
         explicit Pass(const PictureFolder &folder);
