@@ -12,39 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "headlessrun.h"
 #include "testfiles.h"
 
 using namespace veltor;
-
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The built program, as a user's script runs it.
-Run runVeltor(const QStringList &arguments)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY"); // no window may be needed
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    p.setProcessEnvironment(env);
-    p.start(VELTOR_BIN, arguments);
-    if (!p.waitForFinished(120000))
-        return {};
-    Run r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-
-} // namespace
 
 class TestHeadless : public QObject {
     Q_OBJECT
