@@ -1,4 +1,5 @@
 #include "editor/editorwindow.h"
+#include "appearance/picturedrops.h"
 
 #include "appearance/pictureframe.h"
 #include "editor/cellvalues.h"
@@ -374,6 +375,9 @@ void EditorWindow::wireHandlers()
     userSignal(CommandButton11, &QPushButton::clicked, [this] { slotButton_Click(2); });
     userSignal(CommandButton12, &QPushButton::clicked, [this] { slotButton_Click(3); });
     userSignal(CommandButton13, &QPushButton::clicked, [this] { slotButton_Click(4); });
+    auto *drops = new PictureDrops(Img, {CommandButton10, CommandButton11, CommandButton12, CommandButton13}, this);
+    connect(drops, &PictureDrops::pictureArrived, this,
+            [this](int slot, const QString &file) { guarded([&] { pictureArrived(slot, file); }); });
     userSignal(CommandButton2, &QPushButton::clicked, [this] { CommandButton2_Click(); });
     OpZaglavna->onClick = [this] { OpZaglavna_Click(); };
     connect(OpZaglavna, &OptionButton::userClicked, this, [this] {

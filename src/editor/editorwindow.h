@@ -60,6 +60,11 @@ public:
     void Zapis();
     void smali();
     void AdresClear();
+    // Copies a chosen picture into the picture folder, web-ready as the site's settings say.
+    bool copyPictureIn(const QString &source, const QString &targetName);
+    // A picture dropped or pasted onto slot 1 to 4 (0: the frame, for the selected slot or
+    // the header view): what choosing that file in the slot's dialog does.
+    void pictureArrived(int slot, const QString &file);
 
     // Values kept by podredi, in twips.
     double middleWidth() const { return m_middleWidth; }
@@ -129,6 +134,9 @@ private:
     void Text_Change();
     void OpZaglavna_Click();
     void CommandButton14_Click();
+    bool confirmHeaderChange();
+    void replaceHeaderPicture(const QString &file);
+    bool objectSelectedOrTell();
 
     // The link to another site.
     void ImgZnaiko_Click();

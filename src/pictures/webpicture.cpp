@@ -132,6 +132,18 @@ QSize fitInto(QSize size, int longestSide)
 
 } // namespace
 
+QImage flattenOnWhite(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return opaque;
+}
+
 bool isPersonalTag(const QString &key)
 {
     static const QStringList anyCase{QStringLiteral("GPS"), QStringLiteral("Serial"), QStringLiteral("OwnerName"),
@@ -241,15 +253,8 @@ WebPicture makeWebPicture(const QByteArray &original, const QString &targetName,
         return result;
     }
     image = image.scaled(fitInto(image.size(), limits.longestSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (format == QLatin1String("jpeg") && image.hasAlphaChannel()) {
-        // JPEG has no transparency: a transparent background shows white, as on the page.
-        QImage opaque(image.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = opaque;
-    }
+    if (format == QLatin1String("jpeg"))
+        image = flattenOnWhite(image);
     QByteArray data = encode(image, format);
     // A picture within the pixel limit can still be too heavy (noise, a PNG photo): smaller
     // steps until it fits.

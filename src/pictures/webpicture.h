@@ -3,6 +3,7 @@
 #include "site/websettings.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,9 @@ struct WebPicture {
     QString problem; // why it could not be made (not a picture); data is empty then
 };
 WebPicture makeWebPicture(const QByteArray &original, const QString &targetName, const WebLimits &limits);
+
+// JPEG has no transparency: a transparent background shows white, as on most pages.
+QImage flattenOnWhite(const QImage &image);
 
 // The quality of every JPEG we write: small enough for a phone, no visible loss.
 inline constexpr int WebJpegQuality = 85;
