@@ -203,8 +203,8 @@ private:
                 continue;
             Owner o = m_owners.value(name.toCaseFolded(), Owner{{}, {}, 0, 0, 0, QStringLiteral("файл на страницата")});
             Finding f = ownerFinding(Kind::MissingPicture, Severity::Error, o, name);
-            f.what = QStringLiteral("Страницата показва %1 %2, но този файл липсва в папката %3.")
-                         .arg(o.role, quoted(name), quoted(m_variant.pictureFolder));
+            f.what = QStringLiteral("Страницата използва файла %1 (%2), но той липсва в папката %3.")
+                         .arg(quoted(name), o.role, quoted(m_variant.pictureFolder));
             f.todo = QStringLiteral("Посетителят ще види празно място с иконка за липсваща картинка. "
                                     "Сложете файла отново (заглавната снимка и картинката на линка се сменят от бутоните им).");
             m_report.findings << f;

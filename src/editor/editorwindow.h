@@ -22,6 +22,7 @@ class Workbook;
 class Sheet;
 class PictureFolder;
 class PictureFrame;
+class SiteCheckWindow;
 class Dialogs;
 class WorkbookWindow;
 
@@ -185,6 +186,9 @@ private:
     void CommandButton5_Click();
     void CommandButton6_Click();
 
+    // The site check: its window, and the object a finding names selected.
+    void CommandProverka_Click();
+    void selectFound(int typeColumn, int row, int slot);
     // Page generation.
     void CommandButton3_Click();
     void refreshWalk();
@@ -211,7 +215,7 @@ public:
     QPushButton *DobaviTip, *IZTRIITIP, *DobaviObekt, *IztriiObekt, *CommandButton2, *CommandButton3,
         *CommandButton4, *CommandButton5, *CommandButton6, *CommandButton9, *CommandButton10, *CommandButton11,
         *CommandButton12, *CommandButton13, *CommandButton14, *CommandButton16, *CommandButton17,
-        *CommandButton18, *CommandButton19, *Command1, *Command2, *Command3, *Command4;
+        *CommandButton18, *CommandButton19, *Command1, *Command2, *Command3, *Command4, *CommandProverka;
     QGroupBox *Frame1, *Frame2, *Frame3;
     QTimer *Timer1;
 
@@ -221,6 +225,7 @@ private:
     CommonDialog m_dialog;
     QString m_siteFolder;
     QPointer<QWidget> m_startWindow;
+    QPointer<SiteCheckWindow> m_checkWindow;
     std::unique_ptr<PictureFolder> m_pictures;
     OptionGroup m_options;
     std::array<OptionButton *, 4> m_slotOptions{};
