@@ -3,6 +3,7 @@
 #include "generator/composition.h"
 #include "generator/page.h"
 #include "generator/pagewriter.h"
+#include "pictures/parallel.h"
 #include "site/websettings.h"
 #include "variants/variant.h"
 #include "workbook/catalogue.h"
@@ -17,8 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
+#include <optional>
 
 namespace veltor {
 
@@ -32,13 +32,43 @@ QString quoted(const QString &text)
     return QStringLiteral("„") + text + QStringLiteral("“");
 }
 
-// The picture folder's files by case-folded name, listed once.
+// A slot file's coordinates as one number.
+constexpr qint64 slotKey(int row, int column)
+{
+    return qint64(row) * 1024 + column;
+}
+
+// "3_2.JPG" in any letter case: the slot file of row 3, column 2.
+bool parseSlotFile(const QString &name, int *row, int *column)
+{
+    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (underscore <= 0 || dot <= underscore + 1 || name.size() - dot != 4
+        || name.mid(dot + 1).compare(QLatin1String("jpg"), Qt::CaseInsensitive) != 0)
+        return false;
+    bool okRow = false, okColumn = false;
+    *row = QStringView(name).left(underscore).toInt(&okRow);
+    *column = QStringView(name).mid(underscore + 1, dot - underscore - 1).toInt(&okColumn);
+    // Only the spelling we write names a slot: no sign, no leading zero.
+    return okRow && okColumn && name.at(0) != QLatin1Char('0') && name.at(underscore + 1) != QLatin1Char('0')
+        && name.at(0).isDigit() && name.at(underscore + 1).isDigit();
+}
+
+// The picture folder, listed once: slot files by their coordinates (a catalogue holds tens
+// of thousands of them), every other file by its case-folded name.
 struct FolderListing {
     bool exists = false;
-    QHash<QString, QString> byFolded; // folded name -> name on disk
+    QHash<qint64, QString> slotFiles;   // slotKey -> name on disk
+    QHash<QString, QString> otherFiles; // folded name -> name on disk
 
-    QString find(const QString &name) const { return byFolded.value(name.toCaseFolded()); }
-    bool has(const QString &name) const { return byFolded.contains(name.toCaseFolded()); }
+    bool hasSlot(int row, int column) const { return slotFiles.contains(slotKey(row, column)); }
+    bool has(const QString &name) const
+    {
+        int row = 0, column = 0;
+        if (parseSlotFile(name, &row, &column))
+            return hasSlot(row, column);
+        return otherFiles.contains(name.toCaseFolded());
+    }
 };
 
 FolderListing listFolder(const QString &path)
@@ -49,9 +79,14 @@ FolderListing listFolder(const QString &path)
     if (!listing.exists)
         return listing;
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    listing.byFolded.reserve(names.size());
-    for (const QString &n : names)
-        listing.byFolded.insert(n.toCaseFolded(), n);
+    listing.slotFiles.reserve(names.size());
+    for (const QString &n : names) {
+        int row = 0, column = 0;
+        if (parseSlotFile(n, &row, &column))
+            listing.slotFiles.insert(slotKey(row, column), n);
+        else
+            listing.otherFiles.insert(n.toCaseFolded(), n);
+    }
     return listing;
 }
 
@@ -81,7 +116,8 @@ QString unwritableCharacters(const QString &text)
 {
     QString found;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).unicode() < 0x80)
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x80 || (u >= 0x0410 && u <= 0x044F)) // ASCII and the Bulgarian alphabet
             continue;
         qsizetype len = 1;
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
@@ -142,8 +178,8 @@ private:
     Finding ownerFinding(Kind kind, Severity severity, const Owner &o, const QString &file) const
     {
         Finding f{kind, severity};
-        f.typeName = o.typeName;
-        f.objectName = o.objectName;
+        f.typeName = o.typeColumn && o.typeName.isEmpty() ? m_catalogue.text(catalogue::NameRow, o.typeColumn) : o.typeName;
+        f.objectName = o.row && o.objectName.isEmpty() ? m_catalogue.text(o.row, o.typeColumn) : o.objectName;
         f.typeColumn = o.typeColumn;
         f.row = o.row;
         f.slot = o.slot;
@@ -196,6 +232,8 @@ private:
         });
         named << header << linkPicture << picturefiles::Sound.toString();
         named.removeDuplicates();
+        for (const QString &name : std::as_const(named))
+            refer(name, Owner{{}, {}, 0, 0, 0, QStringLiteral("файл на страницата")});
         if (!m_folder.exists)
             return;
         for (const QString &name : std::as_const(named)) {
@@ -241,6 +279,7 @@ private:
     void checkObjects(int column, const QString &typeName)
     {
         const QStringList names = catalogue::listObjects(m_catalogue, column);
+        m_objectCounts.insert(column, int(names.size()));
         const int pageRows = LastPageObjectRow - catalogue::FirstObjectRow + 1;
         if (names.size() > pageRows) {
             Finding f{Kind::NearLimit, Severity::Warning};
@@ -284,15 +323,12 @@ private:
     {
         bool present[5] = {};
         QString files[5];
-        for (int n = 1; n <= 4; ++n) {
-            files[n] = PictureFolder::objectPictureFile(object.row, object.typeColumn + n);
-            Owner o = object;
-            o.slot = n;
-            refer(files[n], o);
-            present[n] = m_folder.has(files[n]);
-        }
-        if (!m_folder.exists)
+        for (int n = 1; n <= 4; ++n)
+            present[n] = m_folder.hasSlot(object.row, object.typeColumn + n);
+        if (!m_folder.exists || (present[1] && (present[2] || !(present[3] || present[4])) && (present[3] || !present[4])))
             return;
+        for (int n = 1; n <= 4; ++n)
+            files[n] = PictureFolder::objectPictureFile(object.row, object.typeColumn + n);
         auto missing = [&](int n, const QString &what, const QString &todo) {
             Owner o = object;
             o.slot = n;
@@ -372,37 +408,65 @@ private:
                             m_settings.text(settings::FrontPageText), m_settings.text(settings::LinkHint)});
     }
 
-    void checkPictures()
+    // Who a slot file belongs to: an object the editor lists, or nobody.
+    std::optional<Owner> slotOwner(int row, int column) const
     {
-        QStringList names;
-        for (const QString &name : std::as_const(m_folder.byFolded))
-            if (hasPictureExtension(name) && !isDesktopClutter(name))
-                names << name;
-        std::sort(names.begin(), names.end());
-        // Reading thousands of small files waits on the disk more than on the processor.
-        QList<PictureFacts> facts(names.size());
-        std::atomic<qsizetype> next{0};
-        auto work = [&] {
-            for (qsizetype i = next++; i < names.size(); i = next++)
-                facts[i] = inspectPictureFile(QDir(m_folderPath).filePath(names[i]));
-        };
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-        if (names.size() < 64) {
-            work();
-        } else {
-            std::vector<std::thread> pool;
-            for (unsigned t = 0; t < threads; ++t)
-                pool.emplace_back(work);
-            for (auto &t : pool)
-                t.join();
+        for (int n = 1; n <= 4; ++n) {
+            const auto count = m_objectCounts.constFind(column - n);
+            if (count != m_objectCounts.constEnd() && row >= catalogue::FirstObjectRow
+                && row < catalogue::FirstObjectRow + *count)
+                return Owner{{}, {}, column - n, row, n, {}};
         }
-        for (qsizetype i = 0; i < names.size(); ++i)
-            pictureFindings(names[i], facts[i]);
+        return std::nullopt;
     }
 
-    void pictureFindings(const QString &name, const PictureFacts &facts)
+    void checkPictures()
     {
-        const Owner owner = m_owners.value(name.toCaseFolded(), Owner{{}, {}, 0, 0, 0, QStringLiteral("неизползваната снимка")});
+        // The objects' pictures in catalogue order, then the folder's other files by name.
+        struct Entry {
+            QString name;
+            Owner owner;
+            bool orphan = false;
+        };
+        QList<Entry> entries;
+        entries.reserve(m_folder.slotFiles.size() + m_folder.otherFiles.size());
+        for (int column : usedTypeBlocks(m_catalogue))
+            for (int i = 0; i < m_objectCounts.value(column); ++i)
+                for (int n = 1; n <= 4; ++n) {
+                    const int row = catalogue::objectRow(i);
+                    const auto file = m_folder.slotFiles.constFind(slotKey(row, column + n));
+                    if (file != m_folder.slotFiles.constEnd())
+                        entries.append({*file, Owner{{}, {}, column, row, n, {}}});
+                }
+        QList<Entry> rest;
+        for (auto it = m_folder.slotFiles.constBegin(); it != m_folder.slotFiles.constEnd(); ++it)
+            if (!slotOwner(int(it.key() / 1024), int(it.key() % 1024)))
+                rest.append({*it, Owner{{}, {}, 0, 0, 0, QStringLiteral("неизползваната снимка")}, true});
+        for (auto it = m_folder.otherFiles.constBegin(); it != m_folder.otherFiles.constEnd(); ++it) {
+            if (isDesktopClutter(*it))
+                continue;
+            const auto owner = m_owners.constFind(it.key());
+            if (owner != m_owners.constEnd())
+                rest.append({*it, *owner});
+            else
+                rest.append({*it, Owner{{}, {}, 0, 0, 0, QStringLiteral("неизползваната снимка")}, true});
+        }
+        std::sort(rest.begin(), rest.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+        entries += rest;
+        for (const Entry &e : std::as_const(entries))
+            if (e.orphan)
+                m_orphans << e.name;
+        entries.removeIf([](const Entry &e) { return !hasPictureExtension(e.name); });
+
+        QList<PictureFacts> facts(entries.size());
+        const QDir folder(m_folderPath);
+        parallelFor(entries.size(), [&](qsizetype i) { facts[i] = inspectPictureFile(folder.filePath(entries[i].name)); });
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            pictureFindings(entries[i].name, entries[i].owner, facts[i]);
+    }
+
+    void pictureFindings(const QString &name, const Owner &owner, const PictureFacts &facts)
+    {
         const QString role = owner.row ? QStringLiteral("Снимка %1").arg(owner.slot)
                                        : owner.role.left(1).toUpper() + owner.role.mid(1);
         const QString subject = role + QStringLiteral(" (файл ") + quoted(name) + QLatin1Char(')');
@@ -454,13 +518,9 @@ private:
 
     void checkOrphans()
     {
-        QStringList orphans;
-        for (const QString &name : std::as_const(m_folder.byFolded))
-            if (!m_owners.contains(name.toCaseFolded()) && !isDesktopClutter(name))
-                orphans << name;
+        const QStringList &orphans = m_orphans;
         if (orphans.isEmpty())
             return;
-        std::sort(orphans.begin(), orphans.end());
         qint64 bytes = 0;
         for (const QString &n : std::as_const(orphans))
             bytes += QFileInfo(QDir(m_folderPath).filePath(n)).size();
@@ -484,7 +544,9 @@ private:
     const Sheet &m_settings;
     QString m_folderPath;
     FolderListing m_folder;
-    QHash<QString, Owner> m_owners; // folded file name -> who the page shows it for
+    QHash<QString, Owner> m_owners;  // the site's own files: folded name -> what the page shows them as
+    QHash<int, int> m_objectCounts;  // type block column -> objects the editor lists
+    QStringList m_orphans;
     CheckReport m_report;
 };
 

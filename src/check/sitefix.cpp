@@ -1,5 +1,6 @@
 #include "check/sitefix.h"
 
+#include "pictures/parallel.h"
 #include "site/websettings.h"
 #include "variants/variant.h"
 #include "workbook/error.h"
@@ -58,6 +59,23 @@ private:
     QMap<QString, QString> m_entries;
 };
 
+// The original to the kept folder (unless it is the fix's own earlier output, whose original
+// is there already), then the web form over the picture.
+void keepAndReplace(const QString &picture, const QString &keptCopy, const QByteArray &original,
+                    const QByteArray &web, Manifest &manifest, const QString &name)
+{
+    const auto entry = manifest.entries().constFind(name);
+    const bool ours = entry != manifest.entries().constEnd() && *entry == digest(original) && QFileInfo::exists(keptCopy);
+    if (!ours) {
+        writeFileAtomically(keptCopy, original, false);
+        if (readWholeFile(keptCopy) != original)
+            throw WorkbookError(QStringLiteral("копието на оригинала не съвпада с него"));
+    }
+    manifest.entries().insert(name, digest(web));
+    manifest.save(); // before the picture changes, so the undo always knows it
+    writeFileAtomically(picture, web, false);
+}
+
 } // namespace
 
 QString originalsFolder(const Variant &variant, const QString &siteFolder)
@@ -88,31 +106,39 @@ FixResult fixSite(const CheckReport &report, const Variant &variant, const QStri
     const QDir kept(keptPath);
     Manifest manifest(keptPath);
 
-    for (const QString &name : std::as_const(toFix)) {
-        try {
-            const QByteArray original = readWholeFile(pictures.filePath(name));
-            const WebPicture web = makeWebPicture(original, name, limits);
-            if (!web.problem.isEmpty()) {
-                result.failures << quoted(name) + QStringLiteral(": ") + web.problem;
+    // Decoding and scaling run side by side, a batch at a time so that only a few photos
+    // are held in memory; the files are written one after the other.
+    for (qsizetype first = 0; first < toFix.size(); first += parallelBatch()) {
+        const QStringList batch = toFix.mid(first, parallelBatch());
+        QList<QByteArray> originals(batch.size());
+        QList<WebPicture> web(batch.size());
+        QStringList readFailures(batch.size());
+        parallelFor(batch.size(), [&](qsizetype i) {
+            try {
+                originals[i] = readWholeFile(pictures.filePath(batch[i]));
+                web[i] = makeWebPicture(originals[i], batch[i], limits);
+            } catch (const WorkbookError &e) {
+                readFailures[i] = e.description();
+            }
+        });
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            const QString &name = batch[i];
+            if (!readFailures[i].isEmpty()) {
+                result.failures << quoted(name) + QStringLiteral(" остава както беше: ") + readFailures[i];
                 continue;
             }
-            if (!web.changed)
+            if (!web[i].problem.isEmpty()) {
+                result.failures << quoted(name) + QStringLiteral(": ") + web[i].problem;
                 continue;
-            // The first original stays: a picture the fix wrote before is not an original.
-            const auto entry = manifest.entries().constFind(name);
-            const bool ours = entry != manifest.entries().constEnd() && *entry == digest(original)
-                && QFileInfo::exists(kept.filePath(name));
-            if (!ours) {
-                writeFileAtomically(kept.filePath(name), original, false);
-                if (readWholeFile(kept.filePath(name)) != original)
-                    throw WorkbookError(QStringLiteral("копието на оригинала не съвпада с него"));
             }
-            manifest.entries().insert(name, digest(web.data));
-            manifest.save(); // before the picture changes, so the undo always knows it
-            writeFileAtomically(pictures.filePath(name), web.data, false);
-            ++result.picturesFixed;
-        } catch (const WorkbookError &e) {
-            result.failures << quoted(name) + QStringLiteral(" остава както беше: ") + e.description();
+            if (!web[i].changed)
+                continue;
+            try {
+                keepAndReplace(pictures.filePath(name), kept.filePath(name), originals[i], web[i].data, manifest, name);
+                ++result.picturesFixed;
+            } catch (const WorkbookError &e) {
+                result.failures << quoted(name) + QStringLiteral(" остава както беше: ") + e.description();
+            }
         }
     }
 

@@ -17,9 +17,13 @@ namespace {
 
 void muteExiv2()
 {
-    // Exiv2 reports damaged metadata on standard error; the findings say it better.
+    // Exiv2 reports damaged metadata on standard error; the findings say it better. Its XMP
+    // parser must be set up once before pictures are read on several threads.
     static std::once_flag once;
-    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
 }
 
 Exiv2::Image::AutoPtr openImage(const QByteArray &data)
