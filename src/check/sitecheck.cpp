@@ -528,12 +528,13 @@ private:
         m_report.orphanBytes = bytes;
         Finding f = siteFinding(Kind::Orphans, Severity::Warning);
         f.files = orphans;
-        f.what = QStringLiteral("%1 файла в папката %2 не са снимки на никой обект (общо %3): %4.")
-                     .arg(orphans.size()).arg(quoted(m_variant.pictureFolder), byteSizeText(bytes),
-                          orphans.mid(0, 5).join(QStringLiteral(", "))
-                              + (orphans.size() > 5 ? QStringLiteral(", …") : QString()));
-        f.todo = QStringLiteral("Те се качват на сървъра напразно. „ПРЕМЕСТИ НЕИЗПОЛЗВАНИТЕ“ ги мести в папката %1, "
-                                "откъдето могат да се върнат.").arg(quoted(QString::fromUtf16(OriginalsFolderName)));
+        const QString list = orphans.mid(0, 5).join(QStringLiteral(", ")) + (orphans.size() > 5 ? QStringLiteral(", …") : QString());
+        f.what = (orphans.size() == 1 ? QStringLiteral("Файлът %4 в папката %2 не е снимка на никой обект (%3).")
+                                      : QStringLiteral("%1 файла в папката %2 не са снимки на никой обект (общо %3): %4."))
+                     .arg(orphans.size()).arg(quoted(m_variant.pictureFolder), byteSizeText(bytes), list);
+        f.todo = QStringLiteral("Качват се на сървъра напразно. „ПРЕМЕСТИ НЕИЗПОЛЗВАНИТЕ“ (или --fix --move-orphans) ги мести "
+                                "в папката %1 на сайта, откъдето могат да се върнат.")
+                     .arg(quoted(QString::fromUtf16(OriginalsFolderName)));
         m_report.findings << f;
     }
 
