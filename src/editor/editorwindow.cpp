@@ -1,6 +1,6 @@
 #include "editor/editorwindow.h"
-#include "appearance/picturedrops.h"
 
+#include "appearance/picturedrops.h"
 #include "appearance/pictureframe.h"
 #include "editor/cellvalues.h"
 #include "editor/failure.h"
