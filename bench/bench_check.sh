@@ -61,8 +61,11 @@ for i in $(seq 1 "$photos"); do
 done
 sync
 fix=$(seconds "$veltor" --check catalogue --site "$work/fix" --fix)
+echo "fix (wall, processor s): $fix"
 magick=$(seconds mogrify -auto-orient -resize '1600x1600>' -strip -quality 85 "$work/magick/"'*.JPG')
-left=$(exiftool -q -q -if '$GPSLatitude or $SerialNumber' -p '$FileName' "$work/fix/Kartini" 2>/dev/null | wc -l)
+echo "mogrify (wall, processor s): $magick"
+# exiftool fails when no file meets the condition: that is the answer hoped for.
+left=$( (exiftool -q -q -if '$GPSLatitude or $SerialNumber' -p '$FileName' "$work/fix/Kartini" 2>/dev/null || true) | wc -l)
 echo "fix of $photos photos (wall, processor s): $fix; mogrify: $magick; photos still with GPS or serial: $left"
 echo "kept originals: $(ls "$work/fix/.veltor-originals/Kartini" | wc -l)"
 ratio "fix / mogrify" "$fix" "$magick"
