@@ -19,7 +19,8 @@ command -v exiftool >/dev/null || { echo "exiftool (Debian libimage-exiftool-per
 # the steadier figure, the wall time what a user waits.
 seconds() { # command...
   /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
-  awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' "$work/time.txt"
+  # The last line: time puts a note of a non-zero exit status before it.
+  awk 'END { printf "%.2f %.2f\n", $1, $2 + $3 }' "$work/time.txt"
 }
 ratio() { # label, "WALL CPU" of the measured, "WALL CPU" of the reference
   awk -v l="$1" -v a="$2" -v b="$3" 'BEGIN { split(a, x, " "); split(b, y, " ");
