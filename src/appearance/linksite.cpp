@@ -58,7 +58,7 @@ void EditorWindow::Command3_Click()
         return;
     const QString extension = linkPictureExtension(chosen);
     // A21 names the file the editor shows on opening: it changes only with a file in place.
-    if (!m_pictures->copyInto(chosen, picturefiles::LinkPicturePrefix.toString() + extension)) {
+    if (!copyPictureIn(chosen, picturefiles::LinkPicturePrefix.toString() + extension)) {
         m_dialogs.message(QStringLiteral("Картинката „%1“ не можа да бъде копирана в папката %2. "
                                          "Линкът към друг сайт запазва досегашната си картинка.")
                               .arg(chosen, m_variant.pictureFolder),

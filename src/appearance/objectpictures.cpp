@@ -5,8 +5,12 @@
 #include "editor/editorwindow.h"
 #include "editor/failure.h"
 #include "editor/twips.h"
+#include "pictures/webimport.h"
 #include "platform/dialogs.h"
+#include "site/websettings.h"
 #include "workbook/picturefolder.h"
+
+#include <algorithm>
 
 namespace veltor {
 
@@ -62,13 +66,8 @@ void EditorWindow::slotButton_Click(int slot)
 
 void EditorWindow::DobaviSnimka()
 {
-    // Without an object the slot has no file name; a picture chosen now would land in a
-    // file no object owns.
-    if (RO->text().isEmpty() || KO->text().isEmpty()) {
-        m_dialogs.message(QStringLiteral("Първо изберете или добавете обект, после сложете снимката му."),
-                          QStringLiteral("ИНФОРМАЦИЯ"), MessageButtons::Ok, MessageIcon::Information);
+    if (!objectSelectedOrTell())
         return;
-    }
     const QString chosen = choosePicture(m_dialog);
     if (chosen.isEmpty())
         return;
@@ -76,12 +75,23 @@ void EditorWindow::DobaviSnimka()
     Zapis();
 }
 
+bool EditorWindow::objectSelectedOrTell()
+{
+    // Without an object the slot has no file name; a picture chosen now would land in a
+    // file no object owns.
+    if (!RO->text().isEmpty() && !KO->text().isEmpty())
+        return true;
+    m_dialogs.message(QStringLiteral("Първо изберете или добавете обект, после сложете снимката му."),
+                      QStringLiteral("ИНФОРМАЦИЯ"), MessageButtons::Ok, MessageIcon::Information);
+    return false;
+}
+
 void EditorWindow::Zapis()
 {
     takeSelectedPictureName();
     m_targetPath = folderPath(m_currentPictureName + QStringLiteral(".JPG"));
-    // Byte for byte: the file is stored under the slot's name whatever it holds.
-    m_pictures->copyInto(m_chosenFile, m_currentPictureName + QStringLiteral(".JPG"));
+    // Stored under the slot's name, made ready for the web unless the site turned that off.
+    copyPictureIn(m_chosenFile, m_currentPictureName + QStringLiteral(".JPG"));
     skipOnFailure([this] {
         Img->load(m_chosenFile);
         smali();
@@ -90,21 +100,54 @@ void EditorWindow::Zapis()
 
 void EditorWindow::CommandButton14_Click()
 {
-    if (m_dialogs.message(QStringLiteral("От тук ще промените снимката на заглавната страница!"),
-                          QStringLiteral("ПРОМЯНА НА ЗАГЛАВНА СТРАНИЦА"), MessageButtons::OkCancel, MessageIcon::None)
-        != MessageAnswer::Ok)
+    if (!confirmHeaderChange())
         return;
     const QString chosen = choosePicture(m_dialog);
     if (chosen.isEmpty())
         return;
-    m_chosenFile = chosen;
+    replaceHeaderPicture(chosen);
+}
+
+bool EditorWindow::confirmHeaderChange()
+{
+    return m_dialogs.message(QStringLiteral("От тук ще промените снимката на заглавната страница!"),
+                             QStringLiteral("ПРОМЯНА НА ЗАГЛАВНА СТРАНИЦА"), MessageButtons::OkCancel, MessageIcon::None)
+        == MessageAnswer::Ok;
+}
+
+void EditorWindow::replaceHeaderPicture(const QString &file)
+{
+    m_chosenFile = file;
     m_targetPath = folderPath(picturefiles::HeaderPicture.toString());
     // A failed copy leaves the old header, which the header view then shows.
-    m_pictures->copyInto(m_chosenFile, picturefiles::HeaderPicture.toString());
+    copyPictureIn(m_chosenFile, picturefiles::HeaderPicture.toString());
     // Op1 first, so that the header option raises its click even when it was selected.
     skipOnFailure([this] { m_options.select(Op1); });
     skipOnFailure([this] { m_options.select(OpZaglavna); });
     skipOnFailure([this] { smali(); });
+}
+
+void EditorWindow::pictureArrived(int slot, const QString &file)
+{
+    if (slot > 0)
+        m_options.select(m_slotOptions[size_t(slot - 1)]);
+    const bool slotSelected = std::any_of(m_slotOptions.begin(), m_slotOptions.end(),
+                                          [](const OptionButton *op) { return op->isChecked(); });
+    if (!slotSelected) {
+        // Dropped on the header view: the same as its button, confirmation included.
+        if (OpZaglavna->isChecked() && confirmHeaderChange())
+            replaceHeaderPicture(file);
+        return;
+    }
+    if (!objectSelectedOrTell())
+        return;
+    m_chosenFile = file;
+    Zapis();
+}
+
+bool EditorWindow::copyPictureIn(const QString &source, const QString &targetName)
+{
+    return copyWebReady(*m_pictures, source, targetName, WebSettings::load(m_siteFolder));
 }
 
 void EditorWindow::smali()

@@ -33,7 +33,7 @@ void EditorWindow::Prevu()
              Frame3, TextObekt, TextTip, DobaviObekt, DobaviTip, IztriiObekt, IZTRIITIP, CommandButton2,
              CommandButton3, CommandButton4, CommandButton10, CommandButton11, CommandButton12, CommandButton13,
              CommandButton14, CommandButton16, Op1, Op2, Op3, Op4, OpZaglavna, Label8, Label9, Label11, Label12,
-             TextBox2, TextBox3, PutSarvar, ImeFile})
+             TextBox2, TextBox3, PutSarvar, ImeFile, CommandProverka})
         w->hide();
     // Clearing a set box hides the picture text box through its own click handler.
     CheckBox1->setValue(false);
@@ -56,7 +56,7 @@ void EditorWindow::UnPrevu()
              TextObekt, TextTip, DobaviObekt, DobaviTip, IztriiObekt, IZTRIITIP, CommandButton2, CommandButton3,
              CommandButton4, CommandButton10, CommandButton11, CommandButton12, CommandButton13, CommandButton14,
              CommandButton17, Op1, Op2, Op3, Op4, OpZaglavna, Label8, Label9, Label11, Label12, TextBox2, TextBox3,
-             PutSarvar, ImeFile})
+             PutSarvar, ImeFile, CommandProverka})
         w->show();
     CheckBox1->setValue(false);
     CheckBox1->show();

@@ -1,5 +1,6 @@
 #include "editor/editorwindow.h"
 
+#include "appearance/picturedrops.h"
 #include "appearance/pictureframe.h"
 #include "editor/cellvalues.h"
 #include "editor/failure.h"
@@ -235,6 +236,8 @@ void EditorWindow::buildControls()
     place(CommandButton4, 829, 624, 184, 28);
     CommandButton3 = button("CommandButton3", S("СЪЗДАВА HTML"));
     place(CommandButton3, 829, 658, 184, 32);
+    CommandProverka = button("CommandProverka", S("ПРОВЕРКА"));
+    place(CommandProverka, 829, 694, 184, 28);
 
     // The object's link: server folder and file name, with examples.
     Frame3 = new QGroupBox(this);
@@ -374,6 +377,10 @@ void EditorWindow::wireHandlers()
     userSignal(CommandButton11, &QPushButton::clicked, [this] { slotButton_Click(2); });
     userSignal(CommandButton12, &QPushButton::clicked, [this] { slotButton_Click(3); });
     userSignal(CommandButton13, &QPushButton::clicked, [this] { slotButton_Click(4); });
+    userSignal(CommandProverka, &QPushButton::clicked, [this] { CommandProverka_Click(); });
+    auto *drops = new PictureDrops(Img, {CommandButton10, CommandButton11, CommandButton12, CommandButton13}, this);
+    connect(drops, &PictureDrops::pictureArrived, this,
+            [this](int slot, const QString &file) { guarded([&] { pictureArrived(slot, file); }); });
     userSignal(CommandButton2, &QPushButton::clicked, [this] { CommandButton2_Click(); });
     OpZaglavna->onClick = [this] { OpZaglavna_Click(); };
     connect(OpZaglavna, &OptionButton::userClicked, this, [this] {

@@ -22,6 +22,7 @@ class Workbook;
 class Sheet;
 class PictureFolder;
 class PictureFrame;
+class SiteCheckWindow;
 class Dialogs;
 class WorkbookWindow;
 class GenerationProgress;
@@ -61,6 +62,11 @@ public:
     void Zapis();
     void smali();
     void AdresClear();
+    // Copies a chosen picture into the picture folder, web-ready as the site's settings say.
+    bool copyPictureIn(const QString &source, const QString &targetName);
+    // A picture dropped or pasted onto slot 1 to 4 (0: the frame, for the selected slot or
+    // the header view): what choosing that file in the slot's dialog does.
+    void pictureArrived(int slot, const QString &file);
 
     // Values kept by podredi, in twips.
     double middleWidth() const { return m_middleWidth; }
@@ -130,6 +136,9 @@ private:
     void Text_Change();
     void OpZaglavna_Click();
     void CommandButton14_Click();
+    bool confirmHeaderChange();
+    void replaceHeaderPicture(const QString &file);
+    bool objectSelectedOrTell();
 
     // The link to another site.
     void ImgZnaiko_Click();
@@ -178,6 +187,9 @@ private:
     void CommandButton5_Click();
     void CommandButton6_Click();
 
+    // The site check: its window, and the object a finding names selected.
+    void CommandProverka_Click();
+    void selectFound(int typeColumn, int row, int slot);
     // Page generation.
     void CommandButton3_Click();
     void refreshWalk(GenerationProgress &progress);
@@ -205,7 +217,7 @@ public:
     QPushButton *DobaviTip, *IZTRIITIP, *DobaviObekt, *IztriiObekt, *CommandButton2, *CommandButton3,
         *CommandButton4, *CommandButton5, *CommandButton6, *CommandButton9, *CommandButton10, *CommandButton11,
         *CommandButton12, *CommandButton13, *CommandButton14, *CommandButton16, *CommandButton17,
-        *CommandButton18, *CommandButton19, *Command1, *Command2, *Command3, *Command4;
+        *CommandButton18, *CommandButton19, *Command1, *Command2, *Command3, *Command4, *CommandProverka;
     QGroupBox *Frame1, *Frame2, *Frame3;
     QTimer *Timer1;
 
@@ -215,6 +227,7 @@ private:
     CommonDialog m_dialog;
     QString m_siteFolder;
     QPointer<QWidget> m_startWindow;
+    QPointer<SiteCheckWindow> m_checkWindow;
     std::unique_ptr<PictureFolder> m_pictures;
     OptionGroup m_options;
     std::array<OptionButton *, 4> m_slotOptions{};

@@ -114,6 +114,9 @@ void EditorWindow::placeDesignRows()
     setTop(Command1, row);
     setTop(CommandButton18, row);
     setTop(CommandButton3, bottom(CommandButton4) + RowGap);
+    setTop(CommandProverka, bottom(CommandButton3) + RowGap);
+    setLeft(CommandProverka, left(CommandButton3));
+    setWidth(CommandProverka, twips::width(CommandButton3));
     setLeft(Check1, right(CheckBox1) + 20);
 }
 

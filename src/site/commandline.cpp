@@ -38,6 +38,34 @@ QString chooseRun(Command &c, const QString &option, CommandRun run)
     return {};
 }
 
+CommandRun &checkRun()
+{
+    static CommandRun run;
+    return run;
+}
+
+// "catalogue" or "advertising" after `option`, which then says what the program does.
+QString chooseSiteKind(Command &c, const QString &option, const QString &kind, CommandRun run)
+{
+    if (kind.isEmpty())
+        return QStringLiteral("След %1 посочете catalogue или advertising.").arg(option);
+    if (kind == QLatin1String("catalogue"))
+        c.advertising = false;
+    else if (kind == QLatin1String("advertising"))
+        c.advertising = true;
+    else
+        return QStringLiteral("Непознат вид сайт „%1“: посочете catalogue или advertising.").arg(kind);
+    return chooseRun(c, option, std::move(run));
+}
+
+// The options that only go with --check.
+QString onlyWithCheck(const Command &c, const QString &option)
+{
+    if (c.runOption != QLatin1String("--check"))
+        return QStringLiteral("%1 се използва само с --check.").arg(option);
+    return {};
+}
+
 int runNewSite(const Command &command, QTextStream &out, QTextStream &err)
 {
     try {
@@ -147,15 +175,7 @@ const QList<CommandLineOption> &commandLineOptions()
          QStringLiteral("създава страницата без прозорец (по подразбиране index.html)"),
          QStringLiteral("--generate catalogue|advertising [--name ИМЕ] [--site ПАПКА]"),
          [](Command &c, const QString &kind) -> QString {
-             if (kind.isEmpty())
-                 return QStringLiteral("След --generate посочете catalogue или advertising.");
-             if (kind == QLatin1String("catalogue"))
-                 c.advertising = false;
-             else if (kind == QLatin1String("advertising"))
-                 c.advertising = true;
-             else
-                 return QStringLiteral("Непознат вид сайт „%1“: посочете catalogue или advertising.").arg(kind);
-             return chooseRun(c, QStringLiteral("--generate"), runGenerate);
+             return chooseSiteKind(c, QStringLiteral("--generate"), kind, runGenerate);
          },
          {}},
         {{QStringLiteral("name")},
@@ -184,6 +204,47 @@ const QList<CommandLineOption> &commandLineOptions()
              return chooseRun(c, QStringLiteral("--new-site"), runNewSite);
          },
          {}},
+        {{QStringLiteral("check")},
+         QStringLiteral("ВИД"),
+         QStringLiteral("проверява сайта: изход 0 няма какво да се поправя, 1 има, 2 сайтът не може да бъде проверен"),
+         QStringLiteral("--check catalogue|advertising [--fix [--move-orphans]] [--undo-fix] [--site ПАПКА]"),
+         [](Command &c, const QString &kind) -> QString {
+             if (!checkRun())
+                 return QStringLiteral("Проверката на сайта не е налична в тази програма.");
+             return chooseSiteKind(c, QStringLiteral("--check"), kind, checkRun());
+         },
+         {}},
+        {{QStringLiteral("fix")},
+         {},
+         QStringLiteral("с --check: прави снимките годни за уеб; оригиналите остават в .veltor-originals на сайта"),
+         {},
+         [](Command &c, const QString &) -> QString {
+             c.fix = true;
+             return {};
+         },
+         [](const Command &c) { return onlyWithCheck(c, QStringLiteral("--fix")); }},
+        {{QStringLiteral("move-orphans")},
+         {},
+         QStringLiteral("с --check --fix: мести и снимките, които нищо не използва, в .veltor-originals"),
+         {},
+         [](Command &c, const QString &) -> QString {
+             c.moveOrphans = true;
+             return {};
+         },
+         [](const Command &c) -> QString {
+             if (!c.fix)
+                 return QStringLiteral("--move-orphans се използва само заедно с --check и --fix.");
+             return onlyWithCheck(c, QStringLiteral("--move-orphans"));
+         }},
+        {{QStringLiteral("undo-fix")},
+         {},
+         QStringLiteral("с --check: връща оригиналите на поправените снимки и преместените файлове"),
+         {},
+         [](Command &c, const QString &) -> QString {
+             c.undoFix = true;
+             return {};
+         },
+         [](const Command &c) { return onlyWithCheck(c, QStringLiteral("--undo-fix")); }},
         {{QStringLiteral("site")},
          QStringLiteral("ПАПКА"),
          QStringLiteral("папката на сайта; без нея папката на програмата, когато съдържа Baza.xls, иначе Documents/Veltor"),
@@ -249,6 +310,11 @@ QString usageText()
     };
     return QStringLiteral("Употреба:\n") + table(QStringLiteral("veltor "), usageLines()) +
            QStringLiteral("\nВъзможности:\n") + table({}, optionLines());
+}
+
+void setCheckRun(CommandRun run)
+{
+    checkRun() = std::move(run);
 }
 
 QString versionText()

@@ -23,7 +23,10 @@ struct Command {
     CommandRun run;               // Run: the chosen option's work
     QString runOption;            // Run: that option as typed, "--generate"
     QString site;                 // --site DIR; for --new-site the folder to make
-    bool advertising = false;     // --generate advertising
+    bool advertising = false;     // --generate advertising, --check advertising
+    bool fix = false;             // --check ... --fix
+    bool moveOrphans = false;     // --check ... --fix --move-orphans
+    bool undoFix = false;         // --check ... --undo-fix
     QString name = QStringLiteral("index"); // --name NAME
     QString problem;              // Invalid: why, in Bulgarian
 };
@@ -44,6 +47,10 @@ struct CommandLineOption {
 };
 
 const QList<CommandLineOption> &commandLineOptions();
+
+// The site check decodes pictures, so its work lives outside core: the program hands it
+// over before it parses its command line. Without it --check is refused.
+void setCheckRun(CommandRun run);
 
 // The option's names as typed, short forms first: "-h", "--help".
 QStringList typedNames(const CommandLineOption &option);

@@ -53,7 +53,9 @@ inline constexpr std::array<NumberedBlock, 4> NumberedBlocks{{
     {{9, 1}, {9, 3}, {9, 4}},    // A9
     {{10, 1}, {10, 3}, {10, 4}}, // A10
 }};
-// Emptied before every generation: A15, A17 (A4, A6, A7, A9 and A10 are rebuilt whole).
+// The generator's work cells: A4, A6, A7, A9, A10, A15 and A17.
+inline constexpr std::array<CellAddress, 7> WorkCells{{{4, 1}, {6, 1}, {7, 1}, {9, 1}, {10, 1}, {15, 1}, {17, 1}}};
+// Of those, emptied before every generation: A15, A17 (A4, A6, A7, A9 and A10 are rebuilt whole).
 inline constexpr std::array<CellAddress, 2> ClearedWorkCells{{{15, 1}, {17, 1}}};
 
 // A font and a colour, kept in columns B to G of one settings row.

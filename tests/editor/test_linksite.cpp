@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QImageReader>
 #include <QRadioButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -254,8 +255,10 @@ private slots:
         QCOMPARE(calls[2].kind, ScriptedDialogs::Kind::Message);
         QCOMPARE(calls[2].title, QStringLiteral("ИНФОРМАЦИЯ"));
 
+        // The chosen PNG comes in as the JPEG its page name promises, the same picture.
         const QString header = s->pictures() + QStringLiteral("/Osnova.JPG");
-        QCOMPARE(fileBytes(header), fileBytes(source));
+        QCOMPARE(QImageReader(header).format(), QByteArray("jpeg"));
+        QCOMPARE(QImage(header).size(), QImage(source).size());
         QVERIFY(QFileInfo(child<PictureFrame>(&e, "Img")->file()).fileName().compare(QStringLiteral("Osnova.JPG"),
                                                                                       Qt::CaseInsensitive) == 0);
         QCOMPARE(child<PictureFrame>(&e, "Img")->naturalSize(), QSize(30, 12));

@@ -17,13 +17,6 @@
 
 using namespace veltor;
 
-namespace {
-
-// The built program.
-Run runVeltor(const QStringList &arguments) { return runProgram(VELTOR_BIN, arguments); }
-
-} // namespace
-
 class TestHeadless : public QObject {
     Q_OBJECT
 

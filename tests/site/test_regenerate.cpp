@@ -89,8 +89,8 @@ void TestRegenerate::initTestCase()
 
 void TestRegenerate::pinnedBytes()
 {
-    QCOMPARE(sha256(m_site + "/Baza.xls"), "ff9d22bbf053fa40302390f1989894548759c084270ecb980bbc2f8c0407e959");
-    QCOMPARE(sha256(m_site + "/index.html"), "afa465f9c3af8f22eb8321bec4a72884cc212233cc232884c7f8c69f7512b39b");
+    QCOMPARE(sha256(m_site + "/Baza.xls"), "3ebdb1585594dcc015c4bd84b86fd026ccd0236e6c7f5cd331876281bc5397ff");
+    QCOMPARE(sha256(m_site + "/index.html"), "bcfd6005e11e766b6bb048358778b08fcc8dd4099b312875080a5214e82c671d");
     QCOMPARE(sha256(m_site + "/reklama.html"), "2a282457b1940efb61b049c3e55f5fc8b1edde83f8ebc985110c4af07d0b8b4d");
     // The object of row 4 in the new type had no first picture: it got the placeholder.
     QCOMPARE(QDir(m_site + "/Kartini").entryList(QDir::Files, QDir::Name),
@@ -128,8 +128,8 @@ void TestRegenerate::editIsSaved()
     ageWorkbook(m_site);
     RUN_OK(VELTOR_BIN, {"--generate", "catalogue", "--site", m_site});
     QVERIFY(workbookRewritten(m_site));
-    QCOMPARE(sha256(m_site + "/Baza.xls"), "8d73d78c5e18b751062b269116628e9b47943bb1c2fa0660bca0a4bedef7948d");
-    QCOMPARE(sha256(m_site + "/index.html"), "9d2ac6f40831b96ad43b5fd2bfa39ff4aa6ef0f04f833184d54e25a3c6aee049");
+    QCOMPARE(sha256(m_site + "/Baza.xls"), "02626dafd4cb625be2cafc5fa58e469129434711bfb627018edebfa135e63b11");
+    QCOMPARE(sha256(m_site + "/index.html"), "29aa1fb12952cddbb986e38f0714ed154fa46602accfab6db1f7fc87ddcdddfa");
 }
 
 QTEST_GUILESS_MAIN(TestRegenerate)

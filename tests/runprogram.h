@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs one of the built programs as a user's script runs it: no display, the caller's
-// environment otherwise.
+// Runs one of the built programs as a user's script runs it: no display of any kind, the
+// caller's environment otherwise.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -29,3 +29,8 @@ inline Run runProgram(const QString &program, const QStringList &arguments)
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
+
+#ifdef VELTOR_BIN
+// The built program; the test defines VELTOR_BIN.
+inline Run runVeltor(const QStringList &arguments) { return runProgram(QStringLiteral(VELTOR_BIN), arguments); }
+#endif
