@@ -1,4 +1,5 @@
-// veltor: the start window, or a command without a window (--generate, --new-site, --help).
+// veltor: the start window, or a command without a window (--generate, --new-site, --publish, --help).
+#include "publish/publishcommand.h"
 #include "site/commandline.h"
 #include "site/sitefolder.h"
 #include "workbook/error.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    veltor::setPublishRun(veltor::publish::runPublishCommand);
     const veltor::Command command = veltor::parseCommandLine(arguments);
 
     if (command.kind != veltor::Command::Kind::Window) {

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "publish/manifest.h"
+#include "publish/sitefiles.h"
+#include "publish/transport.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace veltor::publish {
+
+struct Upload {
+    QString path;  // remote
+    LocalFile file;
+};
+
+// What a publish will do, worked out from the local files, both manifests and the server's listing.
+struct PublishPlan {
+    std::vector<Upload> uploads;  // pictures first, pages last
+    QStringList removals;         // files a previous publish put there, gone locally; and our leftovers
+    int unchanged = 0;
+    qint64 bytes = 0;             // to send
+    Manifest start;               // what is on the server and ours, as far as the listing confirms
+};
+
+struct PublishProgress {
+    int filesDone = 0, filesTotal = 0;
+    qint64 bytesDone = 0, bytesTotal = 0;
+    QString current;
+    QString retrying; // non-empty while waiting before another try
+};
+
+struct PublishResult {
+    int uploaded = 0, removed = 0, unchanged = 0;
+    qint64 bytesSent = 0;
+};
+
+// One line for the user: files uploaded, removed, unchanged, bytes sent.
+QString summaryLine(const PublishResult &result);
+
+// The hidden file on the server that records what the site's publishes put there.
+QString remoteManifestName(const QString &variantName);
+
+struct PublisherOptions {
+    QString destination;            // the destination's address, for the manifests
+    QString remoteManifest;         // its name in the remote folder
+    QString localManifestFile;      // beside the workbook
+    int attempts = 5;               // per step, for a dropped connection
+    std::chrono::milliseconds firstPause{1000}; // doubled after each failed try
+    const std::atomic<bool> *cancel = nullptr;
+    std::function<void(const PublishProgress &)> progress;
+    std::function<void(std::chrono::milliseconds)> pause; // waits; tests make it instant
+};
+
+// Brings the server's copy of a site up to date: uploads under a temporary name and renames,
+// pictures before pages, removes only what an earlier publish put there, and keeps the local
+// manifest current as it goes so that an interrupted publish continues where it stopped.
+class Publisher {
+public:
+    Publisher(Transport &transport, PublisherOptions options);
+
+    // Reads the local manifest; the files to publish are collected with its hashes.
+    Manifest localManifest() const;
+    PublishPlan plan(const std::map<QString, LocalFile> &local);
+    PublishResult run(const PublishPlan &plan);
+
+private:
+    template<typename Step> auto retried(Step step);
+    void saveLocal(const Manifest &manifest) const;
+    void writeRemote(Manifest manifest);
+    void checkCancel() const;
+
+    Transport &m_transport;
+    PublisherOptions m_options;
+    PublishProgress m_progress;
+};
+
+} // namespace veltor::publish
