@@ -188,6 +188,8 @@ void CurlTransport::prepare(Request &request, const QString &path, bool folder)
     CURL *c = m_curl;
     curl_easy_setopt(c, CURLOPT_URL, url(path, folder).constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    static const bool verbose = qEnvironmentVariableIsSet("VELTOR_CURL_VERBOSE"); // a look at the dialogue
+    curl_easy_setopt(c, CURLOPT_VERBOSE, long(verbose));
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, request.error);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_options.timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -263,6 +265,15 @@ void CurlTransport::perform(Request &request, const QString &what)
     throw TransportError(failure, message);
 }
 
+// Whether the last request failed only because the file or folder does not exist: FTP answers
+// 550 to the CWD or RETR, SFTP "no such file" (2).
+bool CurlTransport::missing(long reply) const
+{
+    if (m_lastCode == CURLE_REMOTE_FILE_NOT_FOUND)
+        return true;
+    return m_destination.protocol == Protocol::Sftp ? reply == 2 : reply == 550;
+}
+
 std::vector<RemoteEntry> CurlTransport::list(const QString &folder, bool *found)
 {
     Request request;
@@ -279,8 +290,7 @@ std::vector<RemoteEntry> CurlTransport::list(const QString &folder, bool *found)
     } catch (const TransportError &e) {
         long reply = 0;
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
-        // No such folder: FTP answers 550 to the CWD, SFTP "no such file" (2).
-        if ((!sftp && reply == 550) || (sftp && reply == 2)) {
+        if (missing(reply)) {
             *found = false;
             return {};
         }
@@ -312,8 +322,7 @@ QByteArray CurlTransport::read(const QString &path, bool *found)
     } catch (const TransportError &e) {
         long reply = 0;
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
-        const bool sftp = m_destination.protocol == Protocol::Sftp;
-        if ((!sftp && reply == 550) || (sftp && reply == 2)) {
+        if (missing(reply)) {
             *found = false;
             return {};
         }
@@ -454,7 +463,15 @@ void CurlTransport::remove(const QString &path)
         request.addCommand(QStringLiteral("rm ") + quoted(absolute(path)));
     else
         request.addCommand(QStringLiteral("DELE ") + leaf(path));
-    perform(request, path);
+    try {
+        perform(request, path);
+    } catch (const TransportError &) {
+        // Already gone is what was asked for.
+        long reply = 0;
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
+        if (!missing(reply))
+            throw;
+    }
 }
 
 void CurlTransport::makeFolder(const QString &folder)

@@ -51,6 +51,7 @@ private:
     QByteArray url(const QString &path, bool folder) const;
     QString absolute(const QString &path) const; // SFTP commands name whole paths
     QStringList renameCommands(const QString &from, const QString &to, bool replace) const;
+    bool missing(long reply) const;
     static int hostKeyCheck(void *self, int keyType, const char *key, size_t length);
 
     Destination m_destination;

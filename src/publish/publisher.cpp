@@ -90,19 +90,61 @@ template<typename Step> auto Publisher::retried(Step step)
     }
 }
 
+QString Publisher::journalFile() const
+{
+    return m_options.localManifestFile + QStringLiteral(".journal");
+}
+
+// Each finished step is appended to a journal beside the local manifest at once, so that a
+// publish killed at any moment is continued, not started over; a saved manifest empties it.
+void Publisher::journal(const QString &line)
+{
+    if (m_options.localManifestFile.isEmpty())
+        return;
+    if (!m_journal.isOpen()) {
+        QDir().mkpath(QFileInfo(m_options.localManifestFile).absolutePath());
+        m_journal.setFileName(journalFile());
+        if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+        m_journal.write((QStringLiteral("destination\t") + m_options.destination + QLatin1Char('\n')).toUtf8());
+    }
+    m_journal.write((line + QLatin1Char('\n')).toUtf8());
+}
+
 Manifest Publisher::localManifest() const
 {
+    Manifest m;
     QFile file(m_options.localManifestFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    Manifest m = Manifest::fromJson(file.readAll());
+    if (file.open(QIODevice::ReadOnly))
+        m = Manifest::fromJson(file.readAll());
+    bool ours = m.destination == m_options.destination;
+    // Steps after the last save, for this destination; a torn last line is left out.
+    QFile steps(journalFile());
+    if (steps.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = steps.readAll().split('\n');
+        if (lines.value(0) == (QStringLiteral("destination\t") + m_options.destination).toUtf8()) {
+            if (!ours) {
+                m = Manifest{};
+                m.destination = m_options.destination;
+                ours = true;
+            }
+            for (const QByteArray &raw : lines) {
+                const QStringList f = QString::fromUtf8(raw).split(QLatin1Char('\t'));
+                if (f.value(0) == QLatin1String("up") && f.size() == 5 && f[3].size() == 64)
+                    m.files[f[1]] = {f[2].toLongLong(), f[3].toLatin1(), f[4].toLongLong()};
+                else if (f.value(0) == QLatin1String("gone") && f.size() == 2)
+                    m.files.erase(f[1]);
+            }
+            m.written = std::max(m.written, QFileInfo(steps).lastModified().toMSecsSinceEpoch());
+        }
+    }
     // A manifest of another server says nothing about this one; its hashes still spare reading.
-    if (m.destination != m_options.destination)
+    if (!ours)
         m.written = 0;
     return m;
 }
 
-void Publisher::saveLocal(const Manifest &manifest) const
+void Publisher::saveLocal(const Manifest &manifest)
 {
     if (m_options.localManifestFile.isEmpty())
         return;
@@ -110,7 +152,10 @@ void Publisher::saveLocal(const Manifest &manifest) const
     QSaveFile file(m_options.localManifestFile);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(manifest.toJson(true));
-        file.commit();
+        if (file.commit()) {
+            m_journal.close();
+            QFile::remove(journalFile());
+        }
     }
 }
 
@@ -192,6 +237,9 @@ PublishPlan Publisher::plan(const std::map<QString, LocalFile> &local)
     }
     for (Upload &page : pages)
         plan.uploads.push_back(std::move(page));
+    // A leftover whose file goes up again is taken over by that upload.
+    for (const Upload &upload : plan.uploads)
+        plan.removals.removeAll(temporaryName(upload.path));
     for (const auto &[path, entry] : plan.start.files)
         if (!local.count(path) && path != m_options.remoteManifest)
             plan.removals << path;
@@ -236,9 +284,15 @@ PublishResult Publisher::run(const PublishPlan &plan)
             ++result.uploaded;
             result.bytesSent += upload.file.size;
             manifest.files[upload.path] = {upload.file.size, upload.file.hash, upload.file.modified};
-            if (sinceSaved.elapsed() > 2000) {
-                // The server's copy less often: it is rewritten whole each time.
-                const bool remoteToo = sinceWritten.elapsed() > 60000;
+            journal(QStringLiteral("up\t%1\t%2\t%3\t%4")
+                        .arg(upload.path)
+                        .arg(upload.file.size)
+                        .arg(QString::fromLatin1(upload.file.hash))
+                        .arg(upload.file.modified));
+            if (sinceSaved.elapsed() > 30000) {
+                // The journal keeps every step; a whole manifest now and then keeps it short, and the
+                // server's copy lets another computer continue too.
+                const bool remoteToo = sinceWritten.elapsed() > 120000;
                 checkpoint(remoteToo);
                 sinceSaved.restart();
                 if (remoteToo)
@@ -252,6 +306,7 @@ PublishResult Publisher::run(const PublishPlan &plan)
                 m_options.progress(m_progress);
             retried([&] { m_transport.remove(path); });
             manifest.files.erase(path);
+            journal(QStringLiteral("gone\t") + path);
             ++m_progress.filesDone;
             if (!path.section(QLatin1Char('/'), -1).startsWith(TemporaryPrefix))
                 ++result.removed;

@@ -4,6 +4,7 @@
 #include "publish/sitefiles.h"
 #include "publish/transport.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <atomic>
@@ -70,13 +71,16 @@ public:
 
 private:
     template<typename Step> auto retried(Step step);
-    void saveLocal(const Manifest &manifest) const;
+    void saveLocal(const Manifest &manifest);
+    void journal(const QString &line);
+    QString journalFile() const;
     void writeRemote(Manifest manifest);
     void checkCancel() const;
 
     Transport &m_transport;
     PublisherOptions m_options;
     PublishProgress m_progress;
+    QFile m_journal;
 };
 
 } // namespace veltor::publish
