@@ -4,6 +4,8 @@
 #include "publish/settings.h"
 #include "variants/variant.h"
 
+#include <algorithm>
+
 namespace veltor::publish {
 
 SessionResult publishSite(const QString &siteFolder, const Variant &variant, const Destination &destination,
@@ -31,6 +33,12 @@ SessionResult publishSite(const QString &siteFolder, const Variant &variant, con
 
     SessionResult out;
     const auto local = collectSiteFiles(siteFolder, variant, publisher.localManifest());
+    // Pictures without their page would publish nothing a visitor can see.
+    if (std::none_of(local.begin(), local.end(), [](const auto &file) { return file.second.page; }))
+        throw TransportError(Failure::Local,
+                             QStringLiteral("В папката на сайта няма създадена страница със снимки от „%1“. "
+                                            "Натиснете „СЪЗДАВА HTML“ и публикувайте отново.")
+                                 .arg(variant.pictureFolder));
     // Whatever happens next, a key the user accepted is not asked about again.
     auto rememberKey = [&] {
         if (!transport.acceptedKey().isEmpty() && transport.acceptedKey() != settings.acceptedKeys.value(identity)) {

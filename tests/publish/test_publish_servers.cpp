@@ -161,6 +161,7 @@ void TestPublishServers::publishesOnlyWhatChanged_data()
 {
     QTest::addColumn<QString>("protocol");
     QTest::newRow("FTP") << "ftp";
+    QTest::newRow("FTPS") << "ftps";
     QTest::newRow("SFTP") << "sftp";
 }
 
@@ -242,6 +243,7 @@ void TestPublishServers::interruptedPublishLeavesWorkingSite_data()
     QTest::addColumn<bool>("stopServer"); // else the program is killed
     QTest::newRow("FTP, program killed") << "ftp" << false;
     QTest::newRow("FTP, server stopped and back") << "ftp" << true;
+    QTest::newRow("FTPS, program killed") << "ftps" << false;
     QTest::newRow("SFTP, program killed") << "sftp" << false;
     QTest::newRow("SFTP, server stopped and back") << "sftp" << true;
 }
@@ -318,6 +320,7 @@ void TestPublishServers::refusals_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("FTP, wrong password") << "ftp" << "password" << "не прие потребителското име, паролата или ключа";
+    QTest::newRow("FTPS, wrong password") << "ftps" << "password" << "не прие потребителското име, паролата или ключа";
     QTest::newRow("SFTP, key not authorised") << "sftp" << "password" << "не прие потребителското име, паролата или ключа";
     QTest::newRow("FTP, folder not writable") << "ftp" << "readonly" << "не позволява запис";
     QTest::newRow("SFTP, folder not writable") << "sftp" << "readonly" << "не позволява запис";

@@ -9,9 +9,18 @@ closes (the test is gone) or after the lifetime.
 import argparse, os, sys, threading, time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
 import logging
+
+
+class DataHandler(TLS_DTPHandler):
+    # curl starts the data channel's TLS handshake before it sends the transfer command;
+    # pyftpdlib takes a data channel readable that early for a closed one.
+    def readable(self):
+        if self._ssl_accepting and not self._initialized:
+            return True
+        return super().readable()
 
 
 def make_certificate(folder):
@@ -54,10 +63,7 @@ def main():
         handler.certfile = certificate
         handler.tls_control_required = True
         handler.tls_data_required = True
-        # pyftpdlib's data channel fails the TLS 1.3 handshake that curl resumes; 1.2 is what
-        # hosting servers commonly speak anyway.
-        from OpenSSL import SSL
-        handler.ssl_protocol = SSL.TLSv1_2_METHOD
+        handler.dtp_handler = DataHandler
     else:
         handler = FTPHandler
     handler.authorizer = authorizer
