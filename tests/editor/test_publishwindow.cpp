@@ -49,6 +49,7 @@ void fillSettingsWhenShown(int protocol, int port)
         QTest::keyClicks(child<QLineEdit>(dialog, "User"), QStringLiteral("veltor"));
         QTest::keyClicks(child<QLineEdit>(dialog, "RemoteFolder"), QStringLiteral("www"));
         QTest::keyClicks(child<QLineEdit>(dialog, "Password"), QStringLiteral("secret"));
+        dialog->grab().save(QStringLiteral("PublishDialog-%1.png").arg(protocol)); // for a look, beside the test
         press(dialog, "PublishButton");
     });
 }
