@@ -65,8 +65,10 @@ veltor_publish() {
     --key "$key" --accept-new-key
 }
 rclone_sync() {
+  # Without its hash check rclone would run md5sum on the server once per file (hours here):
+  # its faster way, comparing size and time.
   rclone sync "$work/site" ":sftp,host=127.0.0.1,port=$port,user=$user,key_file=$key:$work/remote/rclone" \
-    --include "/index.html" --include "/Kartini/**"
+    --sftp-disable-hashcheck --include "/index.html" --include "/Kartini/**"
 }
 lftp_mirror() {
   lftp -e "set sftp:connect-program '$ssh_cmd'; mkdir -p $work/remote/lftp; put -O $work/remote/lftp $work/site/index.html; \

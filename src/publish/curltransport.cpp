@@ -343,7 +343,7 @@ size_t readFile(char *into, size_t size, size_t count, void *p)
 } // namespace
 
 void CurlTransport::uploadAndRename(const QString &localFile, const QString &temporary, const QString &path,
-                                  const SendProgress &progress)
+                                    const SendProgress &progress, bool replacing)
 {
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -358,13 +358,15 @@ void CurlTransport::uploadAndRename(const QString &localFile, const QString &tem
     curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
     curl_easy_setopt(m_curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
     if (temporary != path)
-        for (const QString &command : renameCommands(temporary, path, true))
+        for (const QString &command : renameCommands(temporary, path, replacing))
             request.addCommand(command);
     try {
         perform(request, path);
-    } catch (const TransportError &e) {
-        // The file arrived but the server would not move it over the old one: do it in two steps.
-        if (temporary != path && m_lastCode == CURLE_QUOTE_ERROR && m_destination.protocol != Protocol::Sftp) {
+    } catch (const TransportError &) {
+        // The file arrived but the server would not move it into place (a file appeared there
+        // since the listing, or a server that does not rename over a file): the separate
+        // rename removes what is in the way first.
+        if (temporary != path && m_lastCode == CURLE_QUOTE_ERROR) {
             rename(temporary, path);
             return;
         }
@@ -374,7 +376,7 @@ void CurlTransport::uploadAndRename(const QString &localFile, const QString &tem
 
 void CurlTransport::upload(const QString &localFile, const QString &path, const SendProgress &progress)
 {
-    uploadAndRename(localFile, path, path, progress);
+    uploadAndRename(localFile, path, path, progress, true);
 }
 
 void CurlTransport::write(const QByteArray &data, const QString &path)

@@ -37,7 +37,7 @@ public:
     void reconnect() override;
     // One request: the upload and the rename that follows it.
     void uploadAndRename(const QString &localFile, const QString &temporary, const QString &path,
-                         const SendProgress &progress) override;
+                         const SendProgress &progress, bool replacing) override;
 
     // The server's key as accepted in this session (the stored one, or a new one the user accepted).
     QString acceptedKey() const { return m_options.acceptedKey; }

@@ -232,7 +232,7 @@ PublishPlan Publisher::plan(const std::map<QString, LocalFile> &local)
             ++plan.unchanged;
             continue;
         }
-        (file.page ? pages : plan.uploads).push_back({path, file});
+        (file.page ? pages : plan.uploads).push_back({path, file, onServer.count(path) > 0});
         plan.bytes += file.size;
     }
     for (Upload &page : pages)
@@ -273,11 +273,13 @@ PublishResult Publisher::run(const PublishPlan &plan)
                 m_options.progress(m_progress);
             const qint64 before = m_progress.bytesDone;
             retried([&] {
-                m_transport.uploadAndRename(upload.file.source, temporaryName(upload.path), upload.path,
-                                            [&](qint64 sent) {
-                                                m_progress.bytesDone = before + sent;
-                                                return !(m_options.cancel && m_options.cancel->load());
-                                            });
+                m_transport.uploadAndRename(
+                    upload.file.source, temporaryName(upload.path), upload.path,
+                    [&](qint64 sent) {
+                        m_progress.bytesDone = before + sent;
+                        return !(m_options.cancel && m_options.cancel->load());
+                    },
+                    upload.replacing);
             });
             m_progress.bytesDone = before + upload.file.size;
             ++m_progress.filesDone;

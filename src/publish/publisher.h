@@ -17,6 +17,7 @@ namespace veltor::publish {
 struct Upload {
     QString path;  // remote
     LocalFile file;
+    bool replacing = false; // the server holds a file of that name
 };
 
 // What a publish will do, worked out from the local files, both manifests and the server's listing.

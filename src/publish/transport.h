@@ -70,10 +70,12 @@ public:
     virtual void remove(const QString &path) = 0;
     virtual void makeFolder(const QString &folder) = 0;
     // Uploads under `temporary` and moves it over `path`, so that a visitor sees the old file
-    // or the new one, never half of one. A transport may do both in one request.
+    // or the new one, never half of one. A transport may do both in one request; `replacing`
+    // says whether the server's listing showed a file at `path`.
     virtual void uploadAndRename(const QString &localFile, const QString &temporary, const QString &path,
-                                 const SendProgress &progress)
+                                 const SendProgress &progress, bool replacing)
     {
+        Q_UNUSED(replacing);
         upload(localFile, temporary, progress);
         rename(temporary, path);
     }

@@ -142,8 +142,8 @@ void TestPublisher::manifestsAndListing()
     QCOMPARE(sent, uploaded);
     QCOMPARE(r.uploaded, int(uploaded.size()));
     QCOMPARE(r.unchanged, 4 - int(uploaded.size()));
-    for (const QString &path : {"index.html", "Kartini/3_2.JPG", "Kartini/3_3.JPG", "Kartini/more/x.gif"})
-        QCOMPARE(m_server.files.value(path), readFile(m_site + "/" + path));
+    for (const char *path : {"index.html", "Kartini/3_2.JPG", "Kartini/3_3.JPG", "Kartini/more/x.gif"})
+        QCOMPARE(m_server.files.value(QString(path)), readFile(m_site + "/" + path));
 }
 
 void TestPublisher::removesOnlyWhatItPutThere()
