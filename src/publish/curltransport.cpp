@@ -195,6 +195,9 @@ void CurlTransport::prepare(Request &request, const QString &path, bool folder)
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_options.timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_options.timeoutSeconds));
+    // Larger buffers let SFTP keep more requests in flight: the manifest and the page are megabytes.
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
     const QByteArray user = m_destination.user.toUtf8(), password = m_options.password.toUtf8();
     curl_easy_setopt(c, CURLOPT_USERNAME, user.isEmpty() ? "anonymous" : user.constData());
     if (m_destination.protocol == Protocol::Sftp) {

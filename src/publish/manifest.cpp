@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace veltor::publish {
 
@@ -10,22 +11,50 @@ namespace {
 constexpr int Version = 1;
 }
 
+namespace {
+
+// A JSON string; written by hand because a manifest of 80,000 files is written at the end of
+// every publish, and building it as a QJsonDocument costs several times more.
+void appendString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += "\\u00";
+            out += "0123456789abcdef"[u >> 4];
+            out += "0123456789abcdef"[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
 QByteArray Manifest::toJson(bool withTimes) const
 {
-    QJsonArray list;
+    QByteArray out;
+    out.reserve(qsizetype(files.size()) * (withTimes ? 140 : 110) + 200);
+    out += "{\"veltor-manifest\":" + QByteArray::number(Version) + ",\"destination\":";
+    appendString(out, destination);
+    out += ",\"written\":" + QByteArray::number(written) + ",\"files\":[";
+    bool first = true;
     for (const auto &[path, entry] : files) {
-        QJsonObject file{{QStringLiteral("path"), path},
-                         {QStringLiteral("size"), double(entry.size)},
-                         {QStringLiteral("sha256"), QString::fromLatin1(entry.hash)}};
+        out += first ? "\n{\"path\":" : ",\n{\"path\":";
+        first = false;
+        appendString(out, path);
+        out += ",\"size\":" + QByteArray::number(entry.size) + ",\"sha256\":\"" + entry.hash + '"';
         if (withTimes)
-            file.insert(QStringLiteral("modified"), double(entry.modified));
-        list.append(file);
+            out += ",\"modified\":" + QByteArray::number(entry.modified);
+        out += '}';
     }
-    const QJsonObject root{{QStringLiteral("veltor-manifest"), Version},
-                           {QStringLiteral("destination"), destination},
-                           {QStringLiteral("written"), double(written)},
-                           {QStringLiteral("files"), list}};
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    out += "\n]}\n";
+    return out;
 }
 
 Manifest Manifest::fromJson(const QByteArray &json, bool *ok)
@@ -49,7 +78,10 @@ Manifest Manifest::fromJson(const QByteArray &json, bool *ok)
             continue;
         ManifestEntry entry;
         entry.size = qint64(file.value(QStringLiteral("size")).toDouble());
-        entry.hash = file.value(QStringLiteral("sha256")).toString().toLatin1();
+        const QByteArray hash = file.value(QStringLiteral("sha256")).toString().toLatin1();
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+        if (hex.match(QLatin1String(hash)).hasMatch())
+            entry.hash = hash;
         entry.modified = qint64(file.value(QStringLiteral("modified")).toDouble());
         m.files[path] = entry;
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QHash>
 #include <QSet>
 #include <QThread>
 
@@ -104,20 +105,28 @@ void Publisher::journal(const QString &line)
     if (!m_journal.isOpen()) {
         QDir().mkpath(QFileInfo(m_options.localManifestFile).absolutePath());
         m_journal.setFileName(journalFile());
-        if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        // Another destination's journal is started over: its steps mean nothing here.
+        const bool continuing = m_journalLines > 0;
+        if (!m_journal.open(QIODevice::WriteOnly | (continuing ? QIODevice::Append : QIODevice::Truncate)
+                            | QIODevice::Unbuffered))
             return;
-        m_journal.write((QStringLiteral("destination\t") + m_options.destination + QLatin1Char('\n')).toUtf8());
+        if (!continuing)
+            m_journal.write((QStringLiteral("destination\t") + m_options.destination + QLatin1Char('\n')).toUtf8());
     }
     m_journal.write((line + QLatin1Char('\n')).toUtf8());
+    ++m_journalLines;
 }
 
-Manifest Publisher::localManifest() const
+const Manifest &Publisher::localManifest()
 {
+    if (m_local)
+        return *m_local;
     Manifest m;
     QFile file(m_options.localManifestFile);
     if (file.open(QIODevice::ReadOnly))
         m = Manifest::fromJson(file.readAll());
     bool ours = m.destination == m_options.destination;
+    m_localIsOurs = ours;
     // Steps after the last save, for this destination; a torn last line is left out.
     QFile steps(journalFile());
     if (steps.open(QIODevice::ReadOnly)) {
@@ -128,6 +137,7 @@ Manifest Publisher::localManifest() const
                 m.destination = m_options.destination;
                 ours = true;
             }
+            m_journalLines = int(lines.size());
             for (const QByteArray &raw : lines) {
                 const QStringList f = QString::fromUtf8(raw).split(QLatin1Char('\t'));
                 if (f.value(0) == QLatin1String("up") && f.size() == 5 && f[3].size() == 64)
@@ -141,7 +151,8 @@ Manifest Publisher::localManifest() const
     // A manifest of another server says nothing about this one; its hashes still spare reading.
     if (!ours)
         m.written = 0;
-    return m;
+    m_local = std::move(m);
+    return *m_local;
 }
 
 void Publisher::saveLocal(const Manifest &manifest)
@@ -174,7 +185,7 @@ void Publisher::writeRemote(Manifest manifest)
 PublishPlan Publisher::plan(const std::map<QString, LocalFile> &local)
 {
     PublishPlan plan;
-    const Manifest mine = localManifest();
+    const Manifest &mine = localManifest();
     bool found = false;
     const QByteArray remoteJson = retried([&] { return m_transport.read(m_options.remoteManifest, &found); });
     Manifest theirs = found ? Manifest::fromJson(remoteJson) : Manifest{};
@@ -186,7 +197,7 @@ PublishPlan Publisher::plan(const std::map<QString, LocalFile> &local)
     for (const Manifest *m : std::initializer_list<const Manifest *>{&mine, &theirs})
         for (const auto &[path, entry] : m->files)
             folders.insert(folderOf(path));
-    std::map<QString, qint64> onServer;
+    QHash<QString, qint64> onServer;
     for (const QString &folder : folders) {
         bool exists = false;
         const auto entries = retried([&] { return m_transport.list(folder, &exists); });
@@ -215,24 +226,35 @@ PublishPlan Publisher::plan(const std::map<QString, LocalFile> &local)
             if (listed == onServer.end())
                 continue;
             ManifestEntry confirmed = entry;
-            if (listed->second != entry.size)
+            if (listed.value() != entry.size)
                 confirmed.hash.clear(); // ours, but not the bytes we know
-            confirmed.size = listed->second;
+            confirmed.size = listed.value();
             const auto already = plan.start.files.find(path);
             if (already == plan.start.files.end() || !confirmed.hash.isEmpty())
                 plan.start.files[path] = confirmed;
         }
     }
 
+    // The local times stay this computer's whichever manifest told the bytes.
+    if (mine.written != 0 && &first != &mine)
+        for (auto &[path, entry] : plan.start.files) {
+            const auto local = mine.files.find(path);
+            if (local != mine.files.end() && local->second.hash == entry.hash && local->second.size == entry.size)
+                entry.modified = local->second.modified;
+        }
+    plan.remoteManifestStale = !found || theirs.files.size() != plan.start.files.size();
     std::vector<Upload> pages;
     for (const auto &[path, file] : local) {
         const auto known = plan.start.files.find(path);
         if (known != plan.start.files.end() && known->second.size == file.size && known->second.hash == file.hash) {
-            known->second.modified = file.modified;
+            if (known->second.modified != file.modified) {
+                known->second.modified = file.modified;
+                plan.retimed << path;
+            }
             ++plan.unchanged;
             continue;
         }
-        (file.page ? pages : plan.uploads).push_back({path, file, onServer.count(path) > 0});
+        (file.page ? pages : plan.uploads).push_back({path, file, onServer.contains(path)});
         plan.bytes += file.size;
     }
     for (Upload &page : pages)
@@ -266,6 +288,10 @@ PublishResult Publisher::run(const PublishPlan &plan)
             writeRemote(manifest);
     };
 
+    for (const QString &path : plan.retimed) {
+        const ManifestEntry &e = manifest.files[path];
+        journal(QStringLiteral("up\t%1\t%2\t%3\t%4").arg(path).arg(e.size).arg(QString::fromLatin1(e.hash)).arg(e.modified));
+    }
     try {
         for (const Upload &upload : plan.uploads) {
             m_progress.current = upload.path;
@@ -318,8 +344,13 @@ PublishResult Publisher::run(const PublishPlan &plan)
         throw;
     }
     manifest.written = now();
-    writeRemote(manifest);
-    saveLocal(manifest);
+    if (result.uploaded + result.removed > 0 || !plan.removals.isEmpty() || plan.remoteManifestStale)
+        writeRemote(manifest);
+    // A few changes stay in the journal; the whole manifest is rewritten once it has grown.
+    if (!m_localIsOurs || m_journalLines > 2000)
+        saveLocal(manifest);
+    else
+        m_journal.close();
     m_progress.current.clear();
     if (m_options.progress)
         m_options.progress(m_progress);

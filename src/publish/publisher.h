@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace veltor::publish {
@@ -26,6 +27,8 @@ struct PublishPlan {
     QStringList removals;         // files a previous publish put there, gone locally; and our leftovers
     int unchanged = 0;
     qint64 bytes = 0;             // to send
+    QStringList retimed;          // unchanged files with a new local time, for the hash cache
+    bool remoteManifestStale = false; // the server's manifest is missing or says other than the listing
     Manifest start;               // what is on the server and ours, as far as the listing confirms
 };
 
@@ -65,8 +68,8 @@ class Publisher {
 public:
     Publisher(Transport &transport, PublisherOptions options);
 
-    // Reads the local manifest; the files to publish are collected with its hashes.
-    Manifest localManifest() const;
+    // The local manifest (read once); the files to publish are collected with its hashes.
+    const Manifest &localManifest();
     PublishPlan plan(const std::map<QString, LocalFile> &local);
     PublishResult run(const PublishPlan &plan);
 
@@ -82,6 +85,9 @@ private:
     PublisherOptions m_options;
     PublishProgress m_progress;
     QFile m_journal;
+    std::optional<Manifest> m_local;
+    bool m_localIsOurs = false; // the local manifest file was written for this destination
+    int m_journalLines = 0;
 };
 
 } // namespace veltor::publish

@@ -5,9 +5,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <filesystem>
 
 namespace veltor::publish {
 
@@ -28,33 +30,68 @@ QByteArray hashFile(const QString &path, QByteArray *contents)
     return hash.result().toHex();
 }
 
-LocalFile describe(const QFileInfo &info, const QString &remote, const Manifest &known)
+// The manifest's entries by path, hashed: 80,000 names that share their beginning make the
+// sorted map's comparisons the slowest part of a publish with nothing to send.
+using Known = QHash<QString, const ManifestEntry *>;
+
+// Reuses the hash of a file whose size and time match what the manifest recorded.
+void reuseHash(LocalFile &f, const QString &remote, const Known &known)
 {
-    LocalFile f;
-    f.source = info.filePath();
-    f.size = info.size();
-    f.modified = info.lastModified().toMSecsSinceEpoch();
-    const auto was = known.files.find(remote);
-    if (was != known.files.end() && was->second.size == f.size && was->second.modified == f.modified
-        && !was->second.hash.isEmpty())
-        f.hash = was->second.hash;
-    return f;
+    const ManifestEntry *was = known.value(remote);
+    if (was && was->size == f.size && was->modified == f.modified && !was->hash.isEmpty())
+        f.hash = was->hash;
+}
+
+// The file's time as a plain number, only ever compared with itself on this computer:
+// std::filesystem reads it without the local-time conversions of QDateTime, which cost more
+// than the walk itself on a folder of 80,000 pictures.
+qint64 modifiedTime(const std::filesystem::directory_entry &entry, std::error_code &error)
+{
+    return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(entry.last_write_time(error).time_since_epoch()).count());
+}
+
+QString fromPath(const std::filesystem::path &path)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
+
+std::filesystem::path toPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 } // namespace
 
 std::map<QString, LocalFile> collectSiteFiles(const QString &siteFolder, const Variant &variant,
-                                              const Manifest &known)
+                                              const Manifest &manifest)
 {
     std::map<QString, LocalFile> files;
+    Known known;
+    known.reserve(qsizetype(manifest.files.size()));
+    for (const auto &[path, entry] : manifest.files)
+        known.insert(path, &entry);
     const QDir site(siteFolder);
     const QByteArray reference = variant.pageFolderPrefix().toLatin1();
 
     // Pages: a page belongs to this site when it refers to the site's picture folder.
     for (const QFileInfo &info : site.entryInfoList({QStringLiteral("*.html"), QStringLiteral("*.htm")},
                                                     QDir::Files | QDir::Readable, QDir::Name)) {
-        LocalFile f = describe(info, info.fileName(), known);
+        std::error_code error;
+        const std::filesystem::directory_entry entry(toPath(info.filePath()), error);
+        LocalFile f;
+        f.source = info.filePath();
+        f.size = info.size();
+        f.modified = modifiedTime(entry, error);
         f.page = true;
+        reuseHash(f, info.fileName(), known);
         if (f.hash.isEmpty()) {
             QByteArray contents;
             f.hash = hashFile(f.source, &contents);
@@ -71,19 +108,39 @@ std::map<QString, LocalFile> collectSiteFiles(const QString &siteFolder, const V
             folder = site.filePath(name);
     if (folder.isEmpty())
         return files;
-    const QDir pictures(folder);
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        const QString relative = pictures.relativeFilePath(info.filePath());
-        if (relative.startsWith(QLatin1Char('.')) || relative.contains(QLatin1String("/.")))
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const QString prefix = variant.pictureFolder + QLatin1Char('/');
+    const qsizetype skip = fromPath(toPath(folder)).size() + 1;
+    for (auto it = fs::recursive_directory_iterator(toPath(folder), error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const fs::directory_entry &entry = *it;
+        // Hidden files and folders (the editor's own) are not part of the site.
+        if (fromPath(entry.path().filename()).startsWith(QLatin1Char('.'))) {
+            if (entry.is_directory(error))
+                it.disable_recursion_pending();
             continue;
-        const QString remote = variant.pictureFolder + QLatin1Char('/') + relative;
-        LocalFile f = describe(info, remote, known);
+        }
+        if (!entry.is_regular_file(error))
+            continue;
+        LocalFile f;
+        f.source = fromPath(entry.path());
+        f.size = qint64(entry.file_size(error));
+        f.modified = modifiedTime(entry, error);
+        if (error)
+            throw TransportError(Failure::Local, failureMessage(Failure::Local, QString(), f.source,
+                                                                QString::fromStdString(error.message())));
+        QString relative = f.source.mid(skip);
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString remote = prefix + relative;
+        reuseHash(f, remote, known);
         if (f.hash.isEmpty())
             f.hash = hashFile(f.source, nullptr);
-        files[remote] = f;
+        files.emplace_hint(files.end(), remote, std::move(f));
     }
+    if (error)
+        throw TransportError(Failure::Local, failureMessage(Failure::Local, QString(), folder,
+                                                            QString::fromStdString(error.message())));
     return files;
 }
 
