@@ -1,10 +1,15 @@
 # Debian packages the build, the program and the tests need; sourced by scripts/run and scripts/test.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgsf-1-dev libexiv2-dev)
-RUN_PACKAGES=(qt6-translations-l10n libqt6widgets6 fonts-dejavu-core libexiv2-27)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgsf-1-dev libexiv2-dev
+  libcurl4-openssl-dev qtkeychain-qt6-dev)
+RUN_PACKAGES=(qt6-translations-l10n libqt6widgets6 fonts-dejavu-core libexiv2-27 libcurl4 libqt6keychain1)
+# The publishing tests start their own FTP, FTPS (pyftpdlib, a certificate made with python3-openssl
+# and checked against openssl) and SFTP (OpenSSH) servers on the loopback address.
 TEST_PACKAGES=(gnumeric chromium nodejs qt6-translations-l10n fonts-dejavu-core
-  desktop-file-utils appstream man-db dpkg-dev libimage-exiftool-perl)
+  desktop-file-utils appstream man-db dpkg-dev libimage-exiftool-perl
+  python3 python3-pyftpdlib python3-openssl openssl openssh-server openssh-client)
 SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick chromium)
-BENCH_PACKAGES=(hugo gnumeric time)
+# bench/bench_table.sh and bench/bench_publish.sh measure against these.
+BENCH_PACKAGES=(hugo gnumeric time rclone lftp bc)
 
 need_packages() {
   local missing=()

@@ -5,6 +5,7 @@
 #include "editor/cellvalues.h"
 #include "editor/failure.h"
 #include "platform/dialogs.h"
+#include "publishing/publishing.h"
 #include "workbook/application.h"
 #include "workbook/error.h"
 #include "workbook/picturefolder.h"
@@ -236,8 +237,12 @@ void EditorWindow::buildControls()
     place(CommandButton4, 829, 624, 184, 28);
     CommandButton3 = button("CommandButton3", S("СЪЗДАВА HTML"));
     place(CommandButton3, 829, 658, 184, 32);
+    Publikuvane = button("Publikuvane", S("ПУБЛИКУВАНЕ"));
+    place(Publikuvane, 829, 694, 184, 32);
+    m_publishing = new Publishing(m_variant, m_dialogs, m_siteFolder, this);
+    // Left column, under the page colour and save buttons: the right one is full.
     CommandProverka = button("CommandProverka", S("ПРОВЕРКА"));
-    place(CommandProverka, 829, 694, 184, 28);
+    place(CommandProverka, 10, 694, 184, 28);
 
     // The object's link: server folder and file name, with examples.
     Frame3 = new QGroupBox(this);
@@ -415,6 +420,7 @@ void EditorWindow::wireHandlers()
     userSignal(CommandButton5, &QPushButton::clicked, [this] { CommandButton5_Click(); });
     userSignal(CommandButton6, &QPushButton::clicked, [this] { CommandButton6_Click(); });
     userSignal(CommandButton3, &QPushButton::clicked, [this] { CommandButton3_Click(); });
+    userSignal(Publikuvane, &QPushButton::clicked, [this] { m_publishing->start(); });
     userSignal(CommandButton16, &QPushButton::clicked, [this] { CommandButton16_Click(); });
     userSignal(CommandButton19, &QPushButton::clicked, [this] { CommandButton19_Click(); });
     userSignal(CommandButton17, &QPushButton::clicked, [this] { CommandButton17_Click(); });

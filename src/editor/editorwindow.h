@@ -26,6 +26,7 @@ class SiteCheckWindow;
 class Dialogs;
 class WorkbookWindow;
 class GenerationProgress;
+class Publishing;
 
 // One editor window, built from a variant record: FormP (catalogue site) and FormR
 // (advertising site) are this class. Every control carries its name as objectName.
@@ -214,6 +215,8 @@ public:
     PictureFrame *Img, *ImgZnaiko;
     OptionButton *Op1, *Op2, *Op3, *Op4, *OpZaglavna;
     CheckBox *CheckBox1, *Check1;
+    QPushButton *Publikuvane = nullptr; // uploads the site to its server (Publishing)
+    Publishing *m_publishing = nullptr;
     QPushButton *DobaviTip, *IZTRIITIP, *DobaviObekt, *IztriiObekt, *CommandButton2, *CommandButton3,
         *CommandButton4, *CommandButton5, *CommandButton6, *CommandButton9, *CommandButton10, *CommandButton11,
         *CommandButton12, *CommandButton13, *CommandButton14, *CommandButton16, *CommandButton17,

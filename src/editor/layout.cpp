@@ -59,7 +59,7 @@ void EditorWindow::podredi()
     for (QWidget *c : {static_cast<QWidget *>(Label9), static_cast<QWidget *>(ListTip),
                        static_cast<QWidget *>(TextTip), static_cast<QWidget *>(DobaviTip),
                        static_cast<QWidget *>(IZTRIITIP), static_cast<QWidget *>(CommandButton3),
-                       static_cast<QWidget *>(CommandButton4)}) {
+                       static_cast<QWidget *>(Publikuvane), static_cast<QWidget *>(CommandButton4)}) {
         setLeft(c, x2);
         setWidth(c, w);
     }
@@ -114,9 +114,10 @@ void EditorWindow::placeDesignRows()
     setTop(Command1, row);
     setTop(CommandButton18, row);
     setTop(CommandButton3, bottom(CommandButton4) + RowGap);
-    setTop(CommandProverka, bottom(CommandButton3) + RowGap);
-    setLeft(CommandProverka, left(CommandButton3));
-    setWidth(CommandProverka, twips::width(CommandButton3));
+    setTop(Publikuvane, bottom(CommandButton3) + RowGap);
+    setTop(CommandProverka, bottom(CommandButton17) + RowGap);
+    setLeft(CommandProverka, left(DobaviObekt));
+    setWidth(CommandProverka, twips::width(DobaviObekt));
     setLeft(Check1, right(CheckBox1) + 20);
 }
 

@@ -98,6 +98,20 @@ int runGenerate(const Command &command, QTextStream &out, QTextStream &err)
     }
 }
 
+CommandRun &publishRun()
+{
+    static CommandRun run;
+    return run;
+}
+
+// An option that only --publish reads.
+QString publishOnly(const Command &c, const QString &option)
+{
+    if (c.runOption != QLatin1String("--publish"))
+        return QStringLiteral("%1 се използва само с --publish.").arg(option);
+    return {};
+}
+
 // "-h, --help" or "--site ПАПКА", as --help and the manual page show an option.
 QString signature(const CommandLineOption &option)
 {
@@ -165,6 +179,11 @@ QStringList typedNames(const CommandLineOption &option)
             longNames << QStringLiteral("--") + name;
     }
     return shortNames + longNames;
+}
+
+void setPublishRun(CommandRun run)
+{
+    publishRun() = std::move(run);
 }
 
 const QList<CommandLineOption> &commandLineOptions()
@@ -245,6 +264,65 @@ const QList<CommandLineOption> &commandLineOptions()
              return {};
          },
          [](const Command &c) { return onlyWithCheck(c, QStringLiteral("--undo-fix")); }},
+        {{QStringLiteral("publish")},
+         QStringLiteral("ВИД"),
+         QStringLiteral("качва на сървъра само промененото (ftp://, ftps://, sftp://потребител@сървър:порт/папка); "
+                        "паролата е в VELTOR_PASSWORD или в ключодържателя"),
+         QStringLiteral("--publish catalogue|advertising --to АДРЕС [--site ПАПКА] [--dry-run] [--key ФАЙЛ] "
+                        "[--accept-new-key]"),
+         [](Command &c, const QString &kind) -> QString {
+             if (kind != QLatin1String("catalogue") && kind != QLatin1String("advertising"))
+                 return QStringLiteral("След --publish посочете catalogue или advertising.");
+             if (!publishRun())
+                 return QStringLiteral("Тази програма не може да публикува.");
+             c.advertising = kind == QLatin1String("advertising");
+             return chooseRun(c, QStringLiteral("--publish"), publishRun());
+         },
+         [](const Command &c) -> QString {
+             if (c.publishTo.isEmpty())
+                 return QStringLiteral("Посочете сървъра с --to, например --to ftp://потребител@сървър/папка.");
+             return {};
+         }},
+        {{QStringLiteral("to")},
+         QStringLiteral("АДРЕС"),
+         QStringLiteral("сървърът и папката на сайта там, с --publish"),
+         {},
+         [](Command &c, const QString &url) -> QString {
+             if (url.isEmpty())
+                 return QStringLiteral("След --to посочете адреса на сървъра.");
+             c.publishTo = url;
+             return {};
+         },
+         [](const Command &c) { return publishOnly(c, QStringLiteral("--to")); }},
+        {{QStringLiteral("key")},
+         QStringLiteral("ФАЙЛ"),
+         QStringLiteral("личен SSH ключ вместо парола, с --publish към sftp://"),
+         {},
+         [](Command &c, const QString &file) -> QString {
+             if (file.isEmpty())
+                 return QStringLiteral("След --key посочете файла с ключа.");
+             c.keyFile = file;
+             return {};
+         },
+         [](const Command &c) { return publishOnly(c, QStringLiteral("--key")); }},
+        {{QStringLiteral("dry-run")},
+         {},
+         QStringLiteral("с --publish само показва какво би качило (+) и изтрило (-)"),
+         {},
+         [](Command &c, const QString &) -> QString {
+             c.dryRun = true;
+             return {};
+         },
+         [](const Command &c) { return publishOnly(c, QStringLiteral("--dry-run")); }},
+        {{QStringLiteral("accept-new-key")},
+         {},
+         QStringLiteral("с --publish приема ключа на сървър, видян за първи път (променен ключ винаги спира)"),
+         {},
+         [](Command &c, const QString &) -> QString {
+             c.acceptNewKey = true;
+             return {};
+         },
+         [](const Command &c) { return publishOnly(c, QStringLiteral("--accept-new-key")); }},
         {{QStringLiteral("site")},
          QStringLiteral("ПАПКА"),
          QStringLiteral("папката на сайта; без нея папката на програмата, когато съдържа Baza.xls, иначе Documents/Veltor"),

@@ -23,13 +23,20 @@ struct Command {
     CommandRun run;               // Run: the chosen option's work
     QString runOption;            // Run: that option as typed, "--generate"
     QString site;                 // --site DIR; for --new-site the folder to make
-    bool advertising = false;     // --generate advertising, --check advertising
+    bool advertising = false;     // --generate, --check or --publish advertising
     bool fix = false;             // --check ... --fix
     bool moveOrphans = false;     // --check ... --fix --move-orphans
     bool undoFix = false;         // --check ... --undo-fix
     QString name = QStringLiteral("index"); // --name NAME
     QString problem;              // Invalid: why, in Bulgarian
+    QString publishTo;            // --to URL
+    QString keyFile;              // --key FILE (SFTP)
+    bool dryRun = false;          // --dry-run
+    bool acceptNewKey = false;    // --accept-new-key
 };
+
+// Publishing links libcurl, which core does not: main() hands its work in before parsing.
+void setPublishRun(CommandRun run);
 
 // One option of the command line. The parser, --help and the manual page all read the one
 // list commandLineOptions(), so an option is added there and nowhere else.

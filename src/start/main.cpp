@@ -1,5 +1,7 @@
-// veltor: the start window, or a command without a window (--generate, --new-site, --check, --help).
+// veltor: the start window, or a command without a window (--generate, --new-site, --check,
+// --publish, --help).
 #include "check/checkcommand.h"
+#include "publish/publishcommand.h"
 #include "site/commandline.h"
 #include "site/sitefolder.h"
 #include "workbook/error.h"
@@ -18,6 +20,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     veltor::setCheckRun(veltor::runCheck);
+    veltor::setPublishRun(veltor::publish::runPublishCommand);
     const veltor::Command command = veltor::parseCommandLine(arguments);
 
     if (command.kind != veltor::Command::Kind::Window) {

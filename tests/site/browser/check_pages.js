@@ -5,7 +5,7 @@
 // and a phone-sized screen needs no horizontal scrolling. Screenshots go to --out.
 //
 //   node check_pages.js --chromium /usr/bin/chromium --out DIR \
-//        --page catalogue=SITE/index.html --page advertising=SITE/reklama.html \
+//        --page catalogue=SITE/index.html --page advertising=http://127.0.0.1:PORT/reklama.html \
 //        [--expect "catalogue=Вази:Ваза,Кана"] [--object-texts "catalogue=Ваза:горе\nдолу|текст"]
 //        [--shows catalogue=FILE.json]
 //
@@ -33,7 +33,8 @@ function parseArgs(argv) {
     else if (a === '--out') opts.out = argv[++i];
     else if (a === '--page') {
       const [kind, file] = argv[++i].split(/=(.*)/s);
-      opts.pages.push({ kind, file: path.resolve(file) });
+      // A page served over HTTP is checked where it is served.
+      opts.pages.push({ kind, file: /^https?:\/\//.test(file) ? file : path.resolve(file) });
     } else if (a === '--expect') {
       const [kind, rest] = argv[++i].split(/=(.*)/s);
       const [button, objects] = rest.split(/:(.*)/s);
@@ -141,7 +142,9 @@ class Tab {
         tab.problems.push('script error: ' + ((d.exception && d.exception.description) || d.text));
       } else if (m.method === 'Runtime.consoleAPICalled' && (m.params.type === 'error' || m.params.type === 'assert')) {
         tab.problems.push('console.' + m.params.type + ': ' + m.params.args.map(a => a.value !== undefined ? a.value : a.description).join(' '));
-      } else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error') {
+      } else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error'
+                 // Over HTTP the browser asks for an icon the site never had.
+                 && !/\/favicon\.ico$/.test(m.params.entry.url || '')) {
         tab.problems.push('console error: ' + m.params.entry.text + (m.params.entry.url ? ' (' + m.params.entry.url + ')' : ''));
       }
     });
@@ -299,7 +302,7 @@ async function checkPageIn(tab, browser, page, out) {
 }
 
 async function checkPageWith(tab, page, out, opened) {
-  const url = 'file://' + page.file;
+  const url = /^https?:/.test(page.file) ? page.file : 'file://' + page.file;
   await tab.viewport(1280, 900, false);
   await tab.load(url);
   await settle(tab);
@@ -458,7 +461,7 @@ async function main() {
     const shows = opts.shows.find(e => e.kind === p.kind);
     p.shows = shows ? shows.shown : null;
   }
-  for (const p of opts.pages) if (!fs.existsSync(p.file)) throw new Failure('no page at ' + p.file);
+  for (const p of opts.pages) if (!/^https?:/.test(p.file) && !fs.existsSync(p.file)) throw new Failure('no page at ' + p.file);
   fs.mkdirSync(opts.out, { recursive: true });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veltor-chromium-'));
   const browser = new Browser(opts.chromium, profile);
