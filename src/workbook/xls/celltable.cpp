@@ -64,6 +64,8 @@ QByteArray formulaResult(const Value &value)
         return w.f64(value.number());
     case Value::Type::Logical:
         return w.u8(1).u8(0).u8(value.logicalValue() ? 1 : 0).zeros(3).u16(0xFFFF);
+    case Value::Type::Error:
+        return w.u8(2).u8(0).u8(value.errorCode()).zeros(3).u16(0xFFFF);
     case Value::Type::Text:
         if (!value.text().isEmpty())
             return w.u8(0).zeros(5).u16(0xFFFF); // the text follows in a STRING record
@@ -102,6 +104,9 @@ bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell,
         return true;
     case Value::Type::Logical:
         out.record(rt::BoolErr, head().u8(v.logicalValue() ? 1 : 0).u8(0));
+        return true;
+    case Value::Type::Error:
+        out.record(rt::BoolErr, head().u8(v.errorCode()).u8(1));
         return true;
     case Value::Type::Text:
         if (!v.text().isEmpty()) {

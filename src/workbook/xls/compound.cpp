@@ -26,9 +26,12 @@ using GPtr = std::unique_ptr<T, Unref>;
     throw WorkbookError(QStringLiteral("Файлът на работната книга не може да бъде съставен в паметта."));
 }
 
+// The stream we write, and the name older programs gave it: a workbook read from "Book"
+// is written back as "Workbook", and a stale "Book" beside a "Workbook" would show
+// other readers the old cells.
 bool isWorkbookStream(const char *name)
 {
-    return g_ascii_strcasecmp(name, "Workbook") == 0;
+    return g_ascii_strcasecmp(name, "Workbook") == 0 || g_ascii_strcasecmp(name, "Book") == 0;
 }
 
 void closeOutput(GsfOutput *out)

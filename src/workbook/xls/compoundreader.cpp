@@ -69,10 +69,12 @@ QByteArray readWorkbookStream(const QByteArray &file)
                           .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
     }
 
+    // Excel 5.0/95 named the stream "Book", and some programs still write BIFF8 under that
+    // name; the version is in the stream's BOF record, which the record reader checks.
     InputPtr stream = childByName(root.get(), "Workbook");
+    if (!stream)
+        stream = childByName(root.get(), "Book");
     if (!stream) {
-        if (InputPtr book = childByName(root.get(), "Book"))
-            throw olderVersion();
         if (InputPtr package = childByName(root.get(), "EncryptedPackage"))
             throw encrypted();
         throw WorkbookError(QStringLiteral("Файлът не съдържа работна книга на Excel 97–2003: "
