@@ -67,21 +67,6 @@ QString systemCause(int error)
     }
 }
 
-QByteArray readWholeFile(const QString &path)
-{
-    QFile in(path);
-    if (!in.exists())
-        throw WorkbookError(QStringLiteral("Файлът „%1“ не съществува.").arg(fileLabel(path)));
-    if (!in.open(QIODevice::ReadOnly))
-        throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде отворен: %2")
-                                .arg(fileLabel(path), in.errorString()));
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        throw WorkbookError(QStringLiteral("Грешка при четене на „%1“: %2")
-                                .arg(fileLabel(path), in.errorString()));
-    return bytes;
-}
-
 #ifdef Q_OS_UNIX
 
 namespace {
@@ -111,6 +96,33 @@ struct Descriptor {
         return result;
     }
 };
+
+} // namespace
+
+QByteArray readWholeFile(const QString &path)
+{
+    Descriptor in;
+    in.fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0) {
+        if (errno == ENOENT)
+            throw WorkbookError(QStringLiteral("Файлът „%1“ не съществува.").arg(fileLabel(path)));
+        throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде отворен: %2.").arg(fileLabel(path), systemCause(errno)));
+    }
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw WorkbookError(QStringLiteral("Грешка при четене на „%1“: %2.").arg(fileLabel(path), systemCause(errno)));
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+    }
+}
+
+namespace {
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -191,19 +203,13 @@ mode_t newFileMode()
 // What an interrupted earlier save left: its temporary files, and a backup it made but had
 // not yet put in place. The backup is finished when the save got as far as replacing the
 // file (the old version is then worth keeping), dropped when it did not.
-// Only temporaries at least `minimumAge` seconds old go: where no lock keeps other copies
-// out (the lock file's own), a younger one may be another copy's, being written.
-void finishInterruptedRun(const QString &target, const QString &backup, qint64 minimumAge = 0)
+void finishInterruptedRun(const QString &target, const QString &backup)
 {
     const QFileInfo info(target);
     const QStringList leftovers = info.dir().entryList({info.fileName() + TemporaryMark + QStringLiteral("??????")},
                                                        QDir::Files | QDir::Hidden | QDir::System);
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QString &name : leftovers) {
-        const QString leftover = info.dir().filePath(name);
-        if (minimumAge == 0 || std::abs(QFileInfo(leftover).lastModified().secsTo(now)) >= minimumAge)
-            ::unlink(native(leftover).constData());
-    }
+    for (const QString &name : leftovers)
+        ::unlink(native(info.dir().filePath(name)).constData());
     if (backup.isEmpty())
         return;
     const QString pending = backup + QStringLiteral(".new");
@@ -378,8 +384,6 @@ WorkbookLock::WorkbookLock(const QString &workbookPath) : m_path(workbookPath + 
     const QByteArray content = QByteArray::number(qint64(::getpid())) + '\n' + programName().toUtf8() + '\n'
                                + QSysInfo::machineHostName().toUtf8() + '\n'
                                + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + '\n';
-    // Removes what a crashed attempt of ours may have left (temporaries of the lock file).
-    finishInterruptedRun(m_path, QString(), 60);
     for (int attempt = 0; attempt < 50; ++attempt) {
         // Written whole under a temporary name, then linked into place: the lock file never
         // exists without its owner.
@@ -393,8 +397,13 @@ WorkbookLock::WorkbookLock(const QString &workbookPath) : m_path(workbookPath + 
         if (linked == 0) {
             m_device = quint64(ours.device);
             m_inode = quint64(ours.inode);
+            // Holding the lock, we know the temporaries beside it are left from killed
+            // attempts (or another copy's, which will find our lock when it retries).
+            finishInterruptedRun(m_path, QString());
             return;
         }
+        if (error == ENOENT)
+            continue; // our temporary was taken for a leftover by the copy that got the lock
         if (error != EEXIST)
             lockFailed(workbookPath, error);
 
@@ -446,6 +455,21 @@ WorkbookLock::~WorkbookLock()
 }
 
 #else // Qt's own classes, where the system calls above are not available
+
+QByteArray readWholeFile(const QString &path)
+{
+    QFile in(path);
+    if (!in.exists())
+        throw WorkbookError(QStringLiteral("Файлът „%1“ не съществува.").arg(fileLabel(path)));
+    if (!in.open(QIODevice::ReadOnly))
+        throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде отворен: %2")
+                                .arg(fileLabel(path), in.errorString()));
+    QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw WorkbookError(QStringLiteral("Грешка при четене на „%1“: %2")
+                                .arg(fileLabel(path), in.errorString()));
+    return bytes;
+}
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup)
 {
