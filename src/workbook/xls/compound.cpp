@@ -1,6 +1,7 @@
 #include "workbook/xls/compound.h"
 
 #include "workbook/error.h"
+#include "workbook/xls/gsfsetup.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -84,6 +85,7 @@ void copyChildren(GsfInfile *from, GsfOutfile *to, bool atRoot)
 
 QByteArray writeCompoundFile(QByteArray workbookStream, const QByteArray &original)
 {
+    prepareGsf();
     GPtr<GsfOutput> memory(gsf_output_memory_new());
     GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
     if (!ole)

@@ -1,6 +1,7 @@
 #include "workbook/xls/compoundreader.h"
 
 #include "workbook/error.h"
+#include "workbook/xls/gsfsetup.h"
 #include "workbook/xls/readerror.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -11,7 +12,6 @@
 
 #include <QString>
 #include <memory>
-#include <mutex>
 
 namespace veltor::xls {
 
@@ -50,8 +50,7 @@ InputPtr childByName(GsfInfile *root, const char *name)
 
 QByteArray readWorkbookStream(const QByteArray &file)
 {
-    static std::once_flag gsfReady;
-    std::call_once(gsfReady, [] { gsf_init(); });
+    prepareGsf();
 
     if (!file.startsWith(QByteArrayView(CompoundSignature, 8)))
         notAWorkbook(file);
