@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "testfiles.h"
 
@@ -230,6 +231,106 @@ private slots:
         xls::readWorkbook(sheetFile({{0x0204, body}, biff::number(1, 0, 7)}), *wb);
         QCOMPARE(wb->sheetAt(0).value(1, 1).toText(), text);
         QVERIFY(wb->sheetAt(0).value(2, 1) == Value(7));
+    }
+
+    void valuesNewOnesMayNotHaveAreKept()
+    {
+        // A text over 32,767 characters (in the string table, over CONTINUE records), NaN
+        // with a payload and an infinity, as other programs write them.
+        const QString longText = QString(40000, u'я').replace(0, 5, QStringLiteral("Start"));
+        QByteArray chars = Body().utf16(longText);
+        QList<Record> globals = {{0x00FC, Body().u32(1).u32(1).u16(quint16(longText.size())).u8(1).raw(chars.left(8212))}};
+        for (qsizetype at = 8212; at < chars.size(); at += 8222)
+            globals.append(biff::continued(Body().u8(1).raw(chars.mid(at, 8222))));
+        const quint64 nanBits = 0x7FF8000000000123ull;
+        double nan, infinity = std::numeric_limits<double>::infinity();
+        std::memcpy(&nan, &nanBits, sizeof nan);
+        biff::BookSpec spec;
+        spec.globals = globals;
+        spec.sheets = {{QStringLiteral("S"), {biff::labelSst(0, 0, 0), biff::number(1, 0, nan), biff::number(2, 0, infinity)}}};
+        QTemporaryDir dir;
+        const Saved s = openEditSave(dir, biff::workbookFile(spec));
+        QCOMPARE(s.cellsAfter, s.cellsBefore);
+        auto wb = Workbook::open(s.path);
+        QCOMPARE(wb->sheetAt(0).value(1, 1).text(), longText);
+        QByteArrayList numbers;
+        for (const RawRecord &r : recordsOfType(s.after, 0x0203))
+            numbers << r.body.mid(6).toHex();
+        QCOMPARE(numbers, QByteArrayList({Body().f64(nan).operator QByteArray().toHex(),
+                                          Body().f64(infinity).operator QByteArray().toHex()}));
+
+        // The same values given anew are refused, and the file stays as it was.
+        const QByteArray saved = readFile(s.path);
+        wb->sheetAt(0).setValue(5, 1, wb->sheetAt(0).value(1, 1));
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, wb->save());
+        wb->sheetAt(0).setValue(5, 1, Value());
+        wb->sheetAt(0).setValue(2, 1, Value(nan));
+        wb->sheetAt(0).setValue(2, 1, Value(std::numeric_limits<double>::quiet_NaN()));
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, wb->save());
+        QCOMPARE(readFile(s.path), saved);
+    }
+
+    void cellsComeAfterTheColumnInformation()
+    {
+        // Some programs put DIMENSIONS before the column formats; cells written at DIMENSIONS
+        // would then precede COLINFO, and Gnumeric lets the column's format win over the
+        // cell's: the dates in column A would show as plain numbers.
+        biff::BookSpec spec;
+        spec.globals = {{0x00E0, Body().u16(0).u16(14).u16(0).raw(QByteArray(14, '\0'))}}; // XF 0: a date
+        const Record dimensions{0x0200, Body().u32(0).u32(3).u16(0).u16(1).u16(0)};
+        const Record colinfo{0x007D, Body().u16(0).u16(0).u16(3000).u16(15).u16(0).u16(0)};
+        const Record window2{0x023E, Body().u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u32(0)};
+        spec.sheets = {{QStringLiteral("S"), {dimensions, colinfo, biff::number(0, 0, 45000, 0), biff::number(1, 0, 45001.5, 0),
+                                             biff::number(2, 0, 7), window2}}};
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("original.xls"));
+        writeFile(original, biff::workbookFile(spec));
+        const Saved s = openEditSave(dir, biff::workbookFile(spec));
+        QCOMPARE(s.cellsAfter, s.cellsBefore);
+        qsizetype lastColInfo = -1, firstCell = -1;
+        const QList<RawRecord> records = splitRecords(s.after);
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (records[i].type == 0x007D)
+                lastColInfo = i;
+            if (firstCell < 0 && (records[i].type == 0x0208 || records[i].type == 0x0203 || records[i].type == 0x027E))
+                firstCell = i;
+        }
+        QVERIFY(lastColInfo >= 0);
+        QVERIFY2(firstCell > lastColInfo, qPrintable(QStringLiteral("%1 %2").arg(firstCell).arg(lastColInfo)));
+        QString warnings;
+        const QList<QStringList> before = recalculatedWithGnumeric(original, &warnings);
+        const QList<QStringList> after = recalculatedWithGnumeric(s.path, &warnings);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(after.value(row).value(0), before.value(row).value(0));
+        QVERIFY2(before.value(0).value(0).contains(u'/') || before.value(0).value(0).contains(u'-'),
+                 qPrintable(before.value(0).join(u',')));
+    }
+
+    void blanksAreKeptAndRunsStayOneRecord()
+    {
+        // 200 formatted blanks in one run, and blanks in the standard format that hide the
+        // format of their column.
+        Body run;
+        run.u16(4).u16(10);
+        for (int i = 0; i < 200; ++i)
+            run.u16(14);
+        run.u16(209);
+        const Record mulblank{0x00BE, run};
+        const Record plainBlanks{0x00BE, Body().u16(6).u16(0).u16(15).u16(15).u16(15).u16(2)};
+        const Record single{0x0201, Body().u16(8).u16(3).u16(15)};
+        QTemporaryDir dir;
+        const QByteArray file = sheetFile({mulblank, plainBlanks, single, biff::number(9, 0, 1)});
+        const Saved s = openEditSave(dir, file);
+        QCOMPARE(s.cellsAfter, s.cellsBefore);
+        QVERIFY(s.cellsBefore.contains(QStringLiteral("S!7,2 type 0 '' xf 15 ")));
+        QVERIFY(s.cellsBefore.contains(QStringLiteral("S!9,4 type 0 '' xf 15 ")));
+        QByteArrayList blanks;
+        for (const RawRecord &r : splitRecords(s.after))
+            if (r.type == 0x00BE || r.type == 0x0201)
+                blanks << QByteArray::number(r.type, 16) + ':' + r.body.toHex();
+        QCOMPARE(blanks, QByteArrayList({"be:" + mulblank.data.toHex(), "be:" + plainBlanks.data.toHex(),
+                                         "201:" + single.data.toHex()}));
+        QVERIFY2(s.after.size() < s.before.size() + 200, qPrintable(QString::number(s.after.size())));
     }
 
     void shortRichTextIsStillDamage()

@@ -25,7 +25,7 @@ constexpr quint16 BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, Codepage =
                   Window1 = 0x003D, Font = 0x0031, Xf = 0x00E0, Style = 0x0293, Format = 0x041E,
                   SupBook = 0x01AE, ExternSheet = 0x0017;
 // Worksheet structure.
-constexpr quint16 Index = 0x020B, Dimensions = 0x0200, DefColWidth = 0x0055, Window2 = 0x023E,
+constexpr quint16 Index = 0x020B, Dimensions = 0x0200, DefColWidth = 0x0055, ColInfo = 0x007D, Window2 = 0x023E,
                   Row = 0x0208, DbCell = 0x00D7, WsBool = 0x0081;
 // Cell records and the records that belong to a formula.
 constexpr quint16 LabelSst = 0x00FD, Label = 0x0204, RString = 0x00D6, Number = 0x0203, Rk = 0x027E,

@@ -271,6 +271,7 @@ private:
         Cell &c = m_sheet.cellForWrite(row + 1, column + 1);
         c.format = xf;
         c.formula.reset();
+        c.asRead = true;
         return c;
     }
 
