@@ -2,7 +2,8 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgsf-1-dev libexiv2-dev)
 RUN_PACKAGES=(qt6-translations-l10n libqt6widgets6 fonts-dejavu-core libexiv2-27)
 TEST_PACKAGES=(gnumeric strace chromium nodejs qt6-translations-l10n fonts-dejavu-core
-  desktop-file-utils appstream man-db dpkg-dev libimage-exiftool-perl)
+  desktop-file-utils appstream man-db dpkg-dev libimage-exiftool-perl
+  clang libclang-rt-14-dev)
 SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick chromium)
 BENCH_PACKAGES=(hugo gnumeric time)
 

@@ -4,6 +4,7 @@
 #include "generator/pagewriter.h"
 #include "generator/refresh.h"
 #include "variants/variant.h"
+#include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
 
 namespace veltor {
@@ -13,6 +14,7 @@ QString composeSite(Workbook &workbook, const Variant &variant, PictureFolder &p
                     const std::function<void()> &eachObject)
 {
     pagePath(siteFolder, name); // refuses a bad name while nothing has changed yet
+    pictures.checkListable();
     refreshMarkup(workbook.sheet(variant.catalogueSheet), variant, pictures, true, eachObject);
     clearWorkCells(workbook.sheet(variant.settingsSheet));
     return ZAPIHI_INDEX(workbook, variant, layoutChecked);

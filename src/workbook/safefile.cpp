@@ -46,7 +46,7 @@ QString programName()
 
 } // namespace
 
-QString systemCause(int error)
+QString systemCause(int error, bool reading)
 {
     switch (error) {
 #ifdef EDQUOT
@@ -54,7 +54,7 @@ QString systemCause(int error)
 #endif
     case ENOSPC: return QStringLiteral("дискът е пълен");
     case EFBIG: return QStringLiteral("файлът е по-голям, отколкото дискът позволява");
-    case EIO: return QStringLiteral("грешка при запис на диска");
+    case EIO: return reading ? QStringLiteral("грешка при четене от диска") : QStringLiteral("грешка при запис на диска");
     case EACCES:
     case EPERM: return QStringLiteral("няма права");
     case EROFS: return QStringLiteral("дискът е само за четене");
@@ -106,7 +106,7 @@ QByteArray readWholeFile(const QString &path)
     if (in.fd < 0) {
         if (errno == ENOENT)
             throw WorkbookError(QStringLiteral("Файлът „%1“ не съществува.").arg(fileLabel(path)));
-        throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде отворен: %2.").arg(fileLabel(path), systemCause(errno)));
+        throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде отворен: %2.").arg(fileLabel(path), systemCause(errno, true)));
     }
     QByteArray bytes;
     char buffer[64 * 1024];
@@ -115,7 +115,7 @@ QByteArray readWholeFile(const QString &path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw WorkbookError(QStringLiteral("Грешка при четене на „%1“: %2.").arg(fileLabel(path), systemCause(errno)));
+            throw WorkbookError(QStringLiteral("Грешка при четене на „%1“: %2.").arg(fileLabel(path), systemCause(errno, true)));
         if (n == 0)
             return bytes;
         bytes.append(buffer, n);

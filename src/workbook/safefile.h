@@ -26,7 +26,8 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keep
 void removeFile(const QString &path);
 
 // Why a system call failed, as a few Bulgarian words for a message: "дискът е пълен".
-QString systemCause(int error);
+// `reading` words a disk error as one of reading.
+QString systemCause(int error, bool reading = false);
 
 // Keeps a second copy of the program from editing the same workbook. The lock file holds
 // the owner's process, program, computer and start time, and appears whole or not at all;

@@ -164,6 +164,31 @@ private slots:
         QVERIFY2(failures > 0, "no call of that kind was made");
     }
 
+    void unreadablePictureFolderFailsTheGeneration_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no rights") << "EACCES" << "няма права";
+        QTest::newRow("disk error") << "EIO" << "грешка при четене от диска";
+    }
+    void unreadablePictureFolderFailsTheGeneration()
+    {
+        // Root reads any folder, so the refusal is injected: the page would otherwise be made
+        // as if the folder held no pictures.
+        QFETCH(QString, error);
+        QFETCH(QString, cause);
+        Site site;
+        copySite(site);
+        const QByteArray workbookBefore = site.workbookBytes(), pageBefore = readFile(site.page());
+        const Operation op = operationOn(site, "generation");
+        const Run r = run(op.program, op.arguments,
+                          {"-P", site.dir.filePath("Kartini"), "-e", "inject=openat:error=" + error + ":when=1"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("Папката с картините") && r.err.contains(cause), qPrintable(r.err));
+        QCOMPARE(readFile(site.page()), pageBefore);
+        QCOMPARE(site.workbookBytes(), workbookBefore);
+    }
+
     void killedRunsLeaveOldOrNew_data()
     {
         QTest::addColumn<QString>("operation");
