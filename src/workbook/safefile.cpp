@@ -297,6 +297,12 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keep
                                            "запишете отново.").arg(fileLabel(path), systemCause(error)));
 }
 
+void finishInterruptedSave(const QString &path)
+{
+    const QFileInfo info(path);
+    finishInterruptedRun(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path, path + QStringLiteral(".bak"));
+}
+
 void removeFile(const QString &path)
 {
     if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
@@ -492,6 +498,8 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keep
         throw WorkbookError(QStringLiteral("Файлът „%1“ не е записан: %2. Предишното съдържание е запазено.")
                                 .arg(fileLabel(path), out.errorString()));
 }
+
+void finishInterruptedSave(const QString &) {}
 
 void removeFile(const QString &path)
 {

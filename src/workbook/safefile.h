@@ -21,6 +21,10 @@ QByteArray readWholeFile(const QString &path);
 // reported as not confirmed).
 void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup);
 
+// Finishes what an interrupted save of `path` with a backup left (see writeFileAtomically);
+// the next save does it too, this is for a run that may not save at all.
+void finishInterruptedSave(const QString &path);
+
 // Deletes a file; a file that is not there is no failure. Throws WorkbookError naming the
 // cause.
 void removeFile(const QString &path);
