@@ -36,6 +36,7 @@ QString typeName(const Cell &cell)
     case Value::Type::Text: return QStringLiteral("text");
     case Value::Type::Number: return QStringLiteral("number");
     case Value::Type::Logical: return QStringLiteral("logical");
+    case Value::Type::Error: return QStringLiteral("error");
     case Value::Type::Empty: break;
     }
     return QString();

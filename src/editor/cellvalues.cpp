@@ -33,6 +33,8 @@ double cellNumber(const Value &v)
             notANumber(v.text());
         return d;
     }
+    case Value::Type::Error:
+        notANumber(v.toText());
     }
     return 0;
 }

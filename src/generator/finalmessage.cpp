@@ -1,6 +1,7 @@
 #include "generator/finalmessage.h"
 
 #include "generator/composition.h"
+#include "generator/pagewriter.h"
 #include "variants/variant.h"
 
 namespace veltor {
@@ -13,7 +14,7 @@ QString finalMessageTitle()
 QString finalMessageText(const Variant &variant, const QString &fileName)
 {
     return QStringLiteral("ВАШИЯТ  САЙТ  БЕ  УСПЕШНО  СЪЗДАДЕН !") + crlf() + crlf() + variant.uploadFolderLine()
-        + crlf() + QStringLiteral("            и файла:  ''") + fileName + QStringLiteral(".html''.");
+        + crlf() + QStringLiteral("            и файла:  ''") + pageFileName(fileName) + QStringLiteral("''.");
 }
 
 } // namespace veltor

@@ -21,4 +21,10 @@ QString generateSite(Workbook &workbook, const Variant &variant, PictureFolder &
                      const QString &siteFolder, const QString &name, bool layoutChecked,
                      const std::function<void()> &eachObject = {});
 
+// The same up to the page's text, which is returned and not written: for a caller that
+// saves the workbook before it writes the page.
+QString composeSite(Workbook &workbook, const Variant &variant, PictureFolder &pictures,
+                    const QString &siteFolder, const QString &name, bool layoutChecked,
+                    const std::function<void()> &eachObject = {});
+
 } // namespace veltor

@@ -82,9 +82,14 @@ QByteArray encodeWindows1251(const QString &page)
     return out;
 }
 
+QString pageFileName(const QString &name)
+{
+    return name.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".html");
+}
+
 QString pageNameProblem(const QString &name)
 {
-    const QString file = QStringLiteral("„") + name + QStringLiteral(".html“");
+    const QString file = QStringLiteral("„") + pageFileName(name) + QStringLiteral("“");
     if (name.trimmed().isEmpty())
         return QStringLiteral("Моля въведете име за файла: празно име не може да бъде име на страницата.");
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
@@ -107,7 +112,7 @@ QString pageNameProblem(const QString &name)
     if (isReservedDeviceName(name))
         return QStringLiteral("Името %1 е запазено за устройство в Windows и не може да бъде име на файл. "
                               "Изберете друго име.").arg(file);
-    if ((name + QStringLiteral(".html")).toUtf8().size() > 200)
+    if (pageFileName(name).toUtf8().size() > 200)
         return QStringLiteral("Името %1 е твърде дълго: позволени са до 200 байта заедно с „.html“.").arg(file);
     return QString();
 }
@@ -117,7 +122,7 @@ QString pagePath(const QString &siteFolder, const QString &name)
     const QString problem = pageNameProblem(name);
     if (!problem.isEmpty())
         throw WorkbookError(QStringLiteral("Страницата не е записана. ") + problem);
-    return QDir(siteFolder).filePath(name + QStringLiteral(".html"));
+    return QDir(siteFolder).filePath(pageFileName(name));
 }
 
 QString writePage(const QString &siteFolder, const QString &name, const QString &page)

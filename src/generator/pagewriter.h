@@ -18,7 +18,11 @@ QByteArray encodeWindows1251(const QString &page);
 // LPT1-LPT9, also before a dot), and a name over 200 bytes in UTF-8 with ".html".
 QString pageNameProblem(const QString &name);
 
-// siteFolder + "/" + name + ".html"; throws WorkbookError with the problem when the name
+// The page's file name: name + ".html", or the name as it stands when it already ends in
+// ".html" (any letter case), so that "index.html" is not made "index.html.html".
+QString pageFileName(const QString &name);
+
+// siteFolder + "/" + pageFileName(name); throws WorkbookError with the problem when the name
 // is refused.
 QString pagePath(const QString &siteFolder, const QString &name);
 

@@ -24,10 +24,15 @@ QString generateSite(const QString &siteFolder, const Variant &variant, const QS
                                 .arg(QDir::toNativeSeparators(QDir(siteFolder).absolutePath())));
 
     const auto workbook = Workbook::open(workbookPath);
-    generatePage(*workbook, siteFolder, variant, name);
-    // A run that found every cell as it would write it leaves the file as it is.
+    PictureFolder pictures(QDir(siteFolder).filePath(variant.pictureFolder));
+    const QString page = composeSite(*workbook, variant, pictures, siteFolder, name,
+                                     layoutCheckFromSettings(workbook->sheet(variant.settingsSheet)));
+    // The workbook first: a crash before the page is written leaves the old page beside a
+    // workbook from which the next run makes the new one. A run that found every cell as
+    // it would write it leaves the file as it is.
     if (workbook->isModified())
         workbook->save();
+    writePage(siteFolder, name, page);
     return finalMessageText(variant, name);
 }
 

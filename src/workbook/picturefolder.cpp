@@ -1,5 +1,8 @@
 #include "workbook/picturefolder.h"
 
+#include "workbook/error.h"
+#include "workbook/safefile.h"
+
 #include "variants/variant.h"
 
 #include <QDir>
@@ -225,6 +228,21 @@ void PictureFolder::refreshIfChanged() const
         if (it->is_regular_file(typeEc))
             ix.names.insert(fromFs(it->path().filename()));
     }
+}
+
+void PictureFolder::checkListable() const
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(m_fsPath, ec);
+    if (status.type() == fs::file_type::not_found)
+        return;
+    if (!ec) {
+        for (fs::directory_iterator it(m_fsPath, ec), end; !ec && it != end; it.increment(ec)) {
+        }
+    }
+    if (ec)
+        throw WorkbookError(QStringLiteral("Папката с картините „%1“ не може да бъде прочетена: %2.")
+                                .arg(QDir::toNativeSeparators(m_path), systemCause(ec.value(), true)));
 }
 
 // After a change of our own: the folder's new time is recorded, and the index stays under

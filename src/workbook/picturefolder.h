@@ -70,6 +70,11 @@ public:
     // does not exist.
     bool rename(const QString &fromName, const QString &toName);
 
+    // Throws WorkbookError naming the cause when the folder exists but cannot be listed (no
+    // rights, a disk error): what a page says about pictures would then be a guess. A
+    // missing folder is no failure; it holds no pictures.
+    void checkListable() const;
+
     // Diagnostics for the benchmark: how often the folder was listed.
     int listingCount() const;
 

@@ -1,15 +1,27 @@
+// The one place that talks to the file system below Qt: on Unix every step of a save is a
+// system call of its own, so that each failure is seen and named; elsewhere Qt's classes.
 #include "workbook/safefile.h"
 
 #include "workbook/error.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSysInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -22,55 +34,433 @@ QString fileLabel(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// A rename is durable only once the folder entry is on disk.
-void syncFolder(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
+// Temporary files get this between the target's name and six random characters, so that
+// the next run knows its own leftovers and never touches a file of the user's.
+const QString TemporaryMark = QStringLiteral(".veltor-");
 
-void replaceFile(const QString &path, const QByteArray &bytes)
+QString programName()
 {
-    QSaveFile out(path);
-    // Never fall back to writing the target in place: that is what atomicity is for.
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде записан: %2")
-                                .arg(fileLabel(path), out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw WorkbookError(QStringLiteral("Грешка при запис на „%1“: %2. Предишното съдържание е запазено.")
-                                .arg(fileLabel(path), out.errorString()));
-}
-
-// The previous file becomes the backup. On Unix without copying it: a second name for the
-// same data, put in place by a rename, so the backup is always whole. Where links are not
-// available (some file systems, other platforms) the old content is copied atomically.
-void backUp(const QString &path)
-{
-    const QString backup = path + QStringLiteral(".bak");
-#ifdef Q_OS_UNIX
-    // A link to a symbolic link would show the new file; those get a copy.
-    if (!QFileInfo(path).isSymLink()) {
-        const QByteArray fresh = QFile::encodeName(backup + QStringLiteral(".new"));
-        ::unlink(fresh.constData());
-        if (::link(QFile::encodeName(path).constData(), fresh.constData()) == 0) {
-            if (::rename(fresh.constData(), QFile::encodeName(backup).constData()) == 0)
-                return;
-            ::unlink(fresh.constData());
-        }
-    }
-#endif
-    replaceFile(backup, readWholeFile(path));
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("veltor") : name;
 }
 
 } // namespace
+
+QString systemCause(int error, bool reading)
+{
+    switch (error) {
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case ENOSPC: return QStringLiteral("дискът е пълен");
+    case EFBIG: return QStringLiteral("файлът е по-голям, отколкото дискът позволява");
+    case EIO: return reading ? QStringLiteral("грешка при четене от диска") : QStringLiteral("грешка при запис на диска");
+    case EACCES:
+    case EPERM: return QStringLiteral("няма права");
+    case EROFS: return QStringLiteral("дискът е само за четене");
+    case ENOENT: return QStringLiteral("файлът или папката не съществува");
+    case ENAMETOOLONG: return QStringLiteral("името е твърде дълго");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("твърде много отворени файлове");
+    case ENOMEM: return QStringLiteral("няма достатъчно памет");
+    default: return QStringLiteral("системна грешка %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// "Файлът „Baza.xls“ не е записан: дискът е пълен. Предишното съдържание е запазено."
+[[noreturn]] void failed(const QString &path, int error, bool keptOld = true)
+{
+    throw WorkbookError(QStringLiteral("Файлът „%1“ не е записан: %2.%3")
+                            .arg(fileLabel(path), systemCause(error),
+                                 keptOld ? QStringLiteral(" Предишното съдържание е запазено.") : QString()));
+}
+
+// Closes a descriptor on every path out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() { if (fd >= 0) ::close(fd); }
+    // Close and report: close is the last moment a network or full disk can fail a write.
+    int close()
+    {
+        const int result = ::close(fd);
+        fd = -1;
+        return result;
+    }
+};
+
+} // namespace
+
+QByteArray readWholeFile(const QString &path)
+{
+    Descriptor in;
+    in.fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0) {
+        if (errno == ENOENT)
+            throw WorkbookError(QStringLiteral("Файлът „%1“ не съществува.").arg(fileLabel(path)));
+        throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде отворен: %2.").arg(fileLabel(path), systemCause(errno, true)));
+    }
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw WorkbookError(QStringLiteral("Грешка при четене на „%1“: %2.").arg(fileLabel(path), systemCause(errno, true)));
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+    }
+}
+
+namespace {
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Writes `bytes` into a new temporary file beside `target`, flushed to the disk; returns its
+// path. On failure nothing is left behind and errno says why.
+QString writeTemporary(const QString &target, const QByteArray &bytes, mode_t mode)
+{
+    QByteArray name = native(target + TemporaryMark + QStringLiteral("XXXXXX"));
+    Descriptor out;
+    out.fd = ::mkstemp(name.data());
+    if (out.fd < 0)
+        return QString();
+    const auto fail = [&] {
+        const int error = errno;
+        ::unlink(name.constData());
+        errno = error;
+        return QString();
+    };
+    if (::fchmod(out.fd, mode) != 0 || !writeAll(out.fd, bytes) || ::fdatasync(out.fd) != 0 || out.close() != 0)
+        return fail();
+    return QFile::decodeName(name);
+}
+
+// A rename is durable only once the folder entry is on disk.
+int syncFolder(const QString &folder)
+{
+    Descriptor dir;
+    dir.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir.fd < 0)
+        return errno;
+    if (::fsync(dir.fd) != 0 && errno != EINVAL) // some file systems cannot sync a folder
+        return errno;
+    return 0;
+}
+
+struct FileId {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    bool operator==(const FileId &o) const { return exists && o.exists && device == o.device && inode == o.inode; }
+};
+
+FileId fileId(const QString &path)
+{
+    struct stat st;
+    FileId id;
+    if (::stat(native(path).constData(), &st) == 0) {
+        id = {true, st.st_dev, st.st_ino, st.st_mode};
+    }
+    return id;
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// What an interrupted earlier save left: its temporary files, and a backup it made but had
+// not yet put in place. The backup is finished when the save got as far as replacing the
+// file (the old version is then worth keeping), dropped when it did not.
+void finishInterruptedRun(const QString &target, const QString &backup)
+{
+    const QFileInfo info(target);
+    const QStringList leftovers = info.dir().entryList({info.fileName() + TemporaryMark + QStringLiteral("??????")},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : leftovers)
+        ::unlink(native(info.dir().filePath(name)).constData());
+    if (backup.isEmpty())
+        return;
+    const QString pending = backup + QStringLiteral(".new");
+    const FileId pendingId = fileId(pending);
+    if (!pendingId.exists)
+        return;
+    bool same = pendingId == fileId(target);
+    if (!same) {
+        QFile a(pending), b(target);
+        same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+    }
+    if (same || ::rename(native(pending).constData(), native(backup).constData()) != 0)
+        ::unlink(native(pending).constData());
+}
+
+bool holdsBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.size() == bytes.size() && f.readAll() == bytes;
+}
+
+} // namespace
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup)
+{
+    // Through a symbolic link the file it points at is replaced, and the link stays.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    const QString backup = keepBackup ? path + QStringLiteral(".bak") : QString();
+    finishInterruptedRun(target, backup);
+
+    const FileId old = fileId(target);
+    if (old.exists && holdsBytes(target, bytes))
+        return; // the backup stays the last version that differs
+    const QString temporary = writeTemporary(target, bytes, old.exists ? (old.mode & 07777) : newFileMode());
+    if (temporary.isEmpty())
+        failed(path, errno);
+    const QByteArray temporaryName = native(temporary);
+    const auto dropTemporary = [&](int error) {
+        ::unlink(temporaryName.constData());
+        failed(path, error);
+    };
+
+    // The old file gets a second name before the new one takes its place, and becomes the
+    // backup only after: a crash at any point leaves the file whole and the old backup
+    // (or the next run finishes the move, see finishInterruptedRun).
+    const QString pending = backup + QStringLiteral(".new");
+    const bool backingUp = keepBackup && old.exists;
+    if (backingUp) {
+        ::unlink(native(pending).constData());
+        if (::link(native(target).constData(), native(pending).constData()) != 0) {
+            const int error = errno;
+            if (error != EPERM && error != EXDEV && error != EMLINK && error != ENOTSUP && error != ENOSYS)
+                dropTemporary(error);
+            // No hard links here: the backup is a copy.
+            QByteArray copy;
+            try {
+                copy = readWholeFile(target);
+            } catch (const WorkbookError &) {
+                dropTemporary(errno ? errno : EIO);
+            }
+            const QString copied = writeTemporary(target, copy, old.mode & 07777);
+            if (copied.isEmpty() || ::rename(native(copied).constData(), native(pending).constData()) != 0) {
+                const int copyError = errno;
+                if (!copied.isEmpty())
+                    ::unlink(native(copied).constData());
+                dropTemporary(copyError);
+            }
+        }
+    }
+    if (::rename(temporaryName.constData(), native(target).constData()) != 0) {
+        const int error = errno;
+        if (backingUp)
+            ::unlink(native(pending).constData());
+        dropTemporary(error);
+    }
+    if (backingUp && ::rename(native(pending).constData(), native(backup).constData()) != 0) {
+        const int error = errno;
+        ::unlink(native(pending).constData());
+        throw WorkbookError(QStringLiteral("Файлът „%1“ е записан, но предишното му съдържание не е запазено в "
+                                           "„%2“: %3.").arg(fileLabel(path), fileLabel(backup), systemCause(error)));
+    }
+    if (const int error = syncFolder(QFileInfo(target).absolutePath()))
+        throw WorkbookError(QStringLiteral("Записът на „%1“ не е потвърден от диска: %2. Проверете диска и "
+                                           "запишете отново.").arg(fileLabel(path), systemCause(error)));
+}
+
+void finishInterruptedSave(const QString &path)
+{
+    const QFileInfo info(path);
+    finishInterruptedRun(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path, path + QStringLiteral(".bak"));
+}
+
+void removeFile(const QString &path)
+{
+    if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
+        throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде изтрит: %2.")
+                                .arg(fileLabel(path), systemCause(errno)));
+}
+
+namespace {
+
+struct LockOwner {
+    bool valid = false;
+    qint64 pid = 0;
+    QString program, host;
+    QDateTime started;
+};
+
+// The lock file's lines: process, program, computer, start time (the first three as
+// QLockFile writes them).
+LockOwner readOwner(const QString &lockPath)
+{
+    LockOwner owner;
+    QFile f(lockPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return owner;
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    bool ok = false;
+    owner.pid = lines.value(0).trimmed().toLongLong(&ok);
+    owner.valid = ok && owner.pid > 0 && lines.size() >= 3;
+    owner.program = QString::fromUtf8(lines.value(1));
+    owner.host = QString::fromUtf8(lines.value(2));
+    owner.started = QDateTime::fromString(QString::fromUtf8(lines.value(3)), Qt::ISODate);
+    if (!owner.started.isValid())
+        owner.started = QFileInfo(lockPath).lastModified();
+    return owner;
+}
+
+// When a process started, where the system tells (Linux); invalid elsewhere.
+QDateTime processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid)), system(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // The fields after the program's name, which may itself hold ") ".
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const qint64 ticks = fields.value(19).toLongLong(&ok);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ok || perSecond <= 0)
+        return {};
+    for (const QByteArray &l : system.readAll().split('\n'))
+        if (l.startsWith("btime "))
+            return QDateTime::fromSecsSinceEpoch(l.mid(6).trimmed().toLongLong() + ticks / perSecond);
+    return {};
+}
+
+// Whether the process that wrote the lock still runs: it exists, and it did not start after
+// the lock was written, as a new process that got the same number would.
+bool ownerRuns(const LockOwner &owner, const QString &lockPath)
+{
+    if (::kill(pid_t(owner.pid), 0) != 0 && errno == ESRCH)
+        return false;
+    const QDateTime started = processStart(owner.pid);
+    const QDateTime written = QFileInfo(lockPath).lastModified();
+    return !(started.isValid() && written.isValid() && started > written.addSecs(2));
+}
+
+// A lock on another computer cannot be checked; after this long it counts as left behind.
+constexpr qint64 ForeignLockSeconds = 24 * 60 * 60;
+// An empty or garbled lock may be one being written this moment; it is taken over once it
+// is this old.
+constexpr qint64 UnreadableLockSeconds = 2;
+
+[[noreturn]] void lockFailed(const QString &workbookPath, int error)
+{
+    throw WorkbookError(QStringLiteral("Работната книга „%1“ не може да бъде заключена за редактиране: %2.")
+                            .arg(fileLabel(workbookPath), systemCause(error)));
+}
+
+} // namespace
+
+WorkbookLock::WorkbookLock(const QString &workbookPath) : m_path(workbookPath + QStringLiteral(".lock"))
+{
+    const QByteArray lockName = native(m_path);
+    const QByteArray content = QByteArray::number(qint64(::getpid())) + '\n' + programName().toUtf8() + '\n'
+                               + QSysInfo::machineHostName().toUtf8() + '\n'
+                               + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + '\n';
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        // Written whole under a temporary name, then linked into place: the lock file never
+        // exists without its owner.
+        const QString temporary = writeTemporary(m_path, content, 0644);
+        if (temporary.isEmpty())
+            lockFailed(workbookPath, errno);
+        const int linked = ::link(native(temporary).constData(), lockName.constData());
+        const int error = errno;
+        const FileId ours = fileId(temporary);
+        ::unlink(native(temporary).constData());
+        if (linked == 0) {
+            m_device = quint64(ours.device);
+            m_inode = quint64(ours.inode);
+            // Holding the lock, we know the temporaries beside it are left from killed
+            // attempts (or another copy's, which will find our lock when it retries).
+            finishInterruptedRun(m_path, QString());
+            return;
+        }
+        if (error == ENOENT)
+            continue; // our temporary was taken for a leftover by the copy that got the lock
+        if (error != EEXIST)
+            lockFailed(workbookPath, error);
+
+        const FileId held = fileId(m_path);
+        const LockOwner owner = readOwner(m_path);
+        const qint64 age = QFileInfo(m_path).lastModified().secsTo(QDateTime::currentDateTime());
+        bool stale;
+        if (!owner.valid)
+            stale = std::abs(age) >= UnreadableLockSeconds;
+        else if (!owner.host.isEmpty() && owner.host != QSysInfo::machineHostName())
+            stale = std::abs(age) >= ForeignLockSeconds;
+        else
+            stale = !ownerRuns(owner, m_path);
+        if (!stale && owner.valid) {
+            const QString where = owner.host.isEmpty() || owner.host == QSysInfo::machineHostName()
+                                      ? QString()
+                                      : QStringLiteral(" на компютъра „%1“").arg(owner.host);
+            throw WorkbookError(QStringLiteral("Работната книга „%1“ вече е отворена от друго копие на програмата: "
+                                               "„%2“ (процес %3%4), стартирана на %5. Затворете го и опитайте отново.")
+                                    .arg(QFileInfo(workbookPath).fileName(), owner.program.isEmpty() ? programName() : owner.program)
+                                    .arg(owner.pid)
+                                    .arg(where, owner.started.toString(QStringLiteral("dd.MM.yyyy 'в' HH:mm:ss"))));
+        }
+        if (!stale) {
+            QThread::msleep(100);
+            continue;
+        }
+        // Take the stale lock out of the way under a name of our own; should another copy
+        // have replaced it meanwhile, its lock goes back.
+        QByteArray aside = native(m_path + TemporaryMark + QStringLiteral("XXXXXX"));
+        const int fd = ::mkstemp(aside.data());
+        if (fd < 0)
+            lockFailed(workbookPath, errno);
+        ::close(fd);
+        if (::rename(lockName.constData(), aside.constData()) == 0 && !(fileId(QFile::decodeName(aside)) == held))
+            ::link(aside.constData(), lockName.constData());
+        ::unlink(aside.constData());
+    }
+    throw WorkbookError(QStringLiteral("Работната книга „%1“ не може да бъде заключена за редактиране: "
+                                       "файлът „%2“ не може да бъде прочетен.")
+                            .arg(fileLabel(workbookPath), fileLabel(m_path)));
+}
+
+WorkbookLock::~WorkbookLock()
+{
+    const FileId now = fileId(m_path);
+    if (now.exists && quint64(now.device) == m_device && quint64(now.inode) == m_inode)
+        ::unlink(native(m_path).constData());
+}
+
+#else // Qt's own classes, where the system calls above are not available
 
 QByteArray readWholeFile(const QString &path)
 {
@@ -89,37 +479,61 @@ QByteArray readWholeFile(const QString &path)
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup)
 {
-    if (keepBackup && QFileInfo::exists(path))
-        backUp(path);
-    replaceFile(path, bytes);
-    syncFolder(QFileInfo(path).absolutePath());
+    if (QFile::exists(path)) {
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+            return;
+    }
+    if (keepBackup && QFileInfo::exists(path)) {
+        QSaveFile backup(path + QStringLiteral(".bak"));
+        backup.setDirectWriteFallback(false);
+        const QByteArray old = readWholeFile(path);
+        if (!backup.open(QIODevice::WriteOnly) || backup.write(old) != old.size() || !backup.commit())
+            throw WorkbookError(QStringLiteral("Файлът „%1“ не е записан: %2. Предишното съдържание е запазено.")
+                                    .arg(fileLabel(path), backup.errorString()));
+    }
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw WorkbookError(QStringLiteral("Файлът „%1“ не е записан: %2. Предишното съдържание е запазено.")
+                                .arg(fileLabel(path), out.errorString()));
+}
+
+void finishInterruptedSave(const QString &) {}
+
+void removeFile(const QString &path)
+{
+    QFile f(path);
+    if (f.exists() && !f.remove())
+        throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде изтрит: %2.").arg(fileLabel(path), f.errorString()));
 }
 
 WorkbookLock::WorkbookLock(const QString &workbookPath)
-    : m_lock(std::make_unique<QLockFile>(workbookPath + QStringLiteral(".lock")))
+    : m_path(workbookPath + QStringLiteral(".lock")), m_lock(std::make_unique<QLockFile>(m_path))
 {
-    // A lock left by a crashed copy is taken over: QLockFile checks whether its owner still runs.
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
-        return;
-    const QString name = QFileInfo(workbookPath).fileName();
-    switch (m_lock->error()) {
-    case QLockFile::LockFailedError: {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_lock->tryLock(0))
+            return;
         qint64 pid = 0;
         QString host, app;
-        m_lock->getLockInfo(&pid, &host, &app);
-        throw WorkbookError(QStringLiteral("Работната книга „%1“ вече е отворена от друго копие на програмата "
-                                           "(процес %2). Затворете го и опитайте отново.")
-                                .arg(name).arg(pid));
+        if (m_lock->error() != QLockFile::LockFailedError)
+            break;
+        if (!m_lock->getLockInfo(&pid, &host, &app)) {
+            // Empty or unreadable: no owner to wait for.
+            m_lock->removeStaleLockFile();
+            continue;
+        }
+        throw WorkbookError(QStringLiteral("Работната книга „%1“ вече е отворена от друго копие на програмата: "
+                                           "„%2“ (процес %3), стартирана на %4. Затворете го и опитайте отново.")
+                                .arg(QFileInfo(workbookPath).fileName(), app).arg(pid)
+                                .arg(QFileInfo(m_path).lastModified().toString(QStringLiteral("dd.MM.yyyy 'в' HH:mm:ss"))));
     }
-    case QLockFile::PermissionError:
-        throw WorkbookError(QStringLiteral("Няма права за запис в папката на „%1“: работната книга не може да бъде редактирана.")
-                                .arg(fileLabel(workbookPath)));
-    default:
-        throw WorkbookError(QStringLiteral("Работната книга „%1“ не може да бъде заключена за редактиране.").arg(name));
-    }
+    throw WorkbookError(QStringLiteral("Работната книга „%1“ не може да бъде заключена за редактиране.").arg(fileLabel(workbookPath)));
 }
 
 WorkbookLock::~WorkbookLock() = default;
+
+#endif
 
 } // namespace veltor

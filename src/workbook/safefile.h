@@ -13,10 +13,29 @@ QByteArray readWholeFile(const QString &path);
 
 // Replaces `path` with `bytes` so that a crash leaves either the old or the new file:
 // a temporary file in the same folder, flushed to disk, renamed over the target, then the
-// folder synced. With keepBackup the previous file is kept as path + ".bak".
+// folder synced. With keepBackup the previous file is kept as path + ".bak", which thus
+// always holds the last version that differs from the current one; writing the content
+// the file already has changes nothing. Temporary files an interrupted earlier run left
+// are removed first. Every failing step throws WorkbookError naming its cause, and the
+// file is then as it was (or, when only the final sync of the folder failed, new but
+// reported as not confirmed).
 void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup);
 
-// Keeps a second copy of the program from editing the same workbook.
+// Finishes what an interrupted save of `path` with a backup left (see writeFileAtomically);
+// the next save does it too, this is for a run that may not save at all.
+void finishInterruptedSave(const QString &path);
+
+// Deletes a file; a file that is not there is no failure. Throws WorkbookError naming the
+// cause.
+void removeFile(const QString &path);
+
+// Why a system call failed, as a few Bulgarian words for a message: "дискът е пълен".
+// `reading` words a disk error as one of reading.
+QString systemCause(int error, bool reading = false);
+
+// Keeps a second copy of the program from editing the same workbook. The lock file holds
+// the owner's process, program, computer and start time, and appears whole or not at all;
+// one whose owner is gone, or that is empty or unreadable, is taken over.
 class WorkbookLock {
 public:
     // Throws WorkbookError naming the reason when the workbook is in use.
@@ -24,7 +43,12 @@ public:
     ~WorkbookLock();
 
 private:
+    QString m_path;
+#ifdef Q_OS_UNIX
+    quint64 m_device = 0, m_inode = 0; // of our lock file, so that we remove only our own
+#else
     std::unique_ptr<QLockFile> m_lock;
+#endif
 };
 
 } // namespace veltor

@@ -64,6 +64,7 @@ void Sheet::setValue(int row, int column, const Value &value)
     // A written value replaces a formula, as typing over a formula cell does.
     c.formula.reset();
     c.value = value;
+    c.asRead = false;
     touched();
 }
 

@@ -36,8 +36,16 @@ struct Cell {
     Value value;
     quint16 format = DefaultFormat; // index of the cell's extended format (font, borders, ...)
     std::shared_ptr<const Formula> formula;
+    // The value is the file's own, unchanged since it was read: a save writes it back even
+    // where it refuses a new value (a text over 32,767 characters, NaN).
+    bool asRead = false;
 
-    bool isUnused() const { return value.type() == Value::Type::Empty && format == DefaultFormat && !formula; }
+    // A blank cell the file holds is used even in the standard format: it hides the
+    // format of its row or column.
+    bool isUnused() const
+    {
+        return value.type() == Value::Type::Empty && format == DefaultFormat && !formula && !asRead;
+    }
 };
 
 // One worksheet: up to 65,536 rows and 256 columns, the limits of the file format.

@@ -15,6 +15,19 @@ QString Value::numberText(double d)
     return s;
 }
 
+QString Value::errorText(quint8 code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case DivisionByZero: return QStringLiteral("#DIV/0!");
+    case WrongType: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    default: return QStringLiteral("#N/A");
+    }
+}
+
 QString Value::toText() const
 {
     switch (m_type) {
@@ -22,6 +35,7 @@ QString Value::toText() const
     case Type::Text: return m_text;
     case Type::Number: return numberText(m_number);
     case Type::Logical: return m_number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Type::Error: return errorText(errorCode());
     }
     return QString();
 }
@@ -34,7 +48,8 @@ bool Value::operator==(const Value &o) const
     case Type::Empty: return true;
     case Type::Text: return m_text == o.m_text;
     case Type::Number:
-    case Type::Logical: return m_number == o.m_number;
+    case Type::Logical:
+    case Type::Error: return m_number == o.m_number;
     }
     return false;
 }

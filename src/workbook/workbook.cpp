@@ -16,8 +16,10 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, OpenMode mode)
     auto wb = std::make_unique<Workbook>();
     wb->m_path = QFileInfo(path).absoluteFilePath();
     // Lock first, so that no other copy saves while we read.
-    if (mode == OpenMode::Edit)
+    if (mode == OpenMode::Edit) {
         wb->m_lock = std::make_unique<WorkbookLock>(wb->m_path);
+        finishInterruptedSave(wb->m_path);
+    }
     const QByteArray bytes = readWholeFile(wb->m_path);
     try {
         xls::readWorkbook(bytes, *wb);

@@ -53,7 +53,7 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
         const Value::Type t = sheet.value(row, column).type();
         if (t == Value::Type::Number)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        if (t == Value::Type::Logical)
+        if (t == Value::Type::Logical || t == Value::Type::Error)
             return QVariant::fromValue(Qt::AlignCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     }

@@ -1,4 +1,6 @@
+#include "generator/finalmessage.h"
 #include "generator/pagewriter.h"
+#include "variants/variant.h"
 #include "workbook/error.h"
 
 #include <QDir>
@@ -104,6 +106,26 @@ private slots:
         QVERIFY(dir.isValid());
         writePage(dir.path(), name, QStringLiteral("x"));
         QCOMPARE(fileBytes(dir.filePath(name + QStringLiteral(".html"))), QByteArray("x"));
+    }
+
+    void htmlEndingIsNotDoubled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << QStringLiteral("index") << QStringLiteral("index.html");
+        QTest::newRow("with .html") << QStringLiteral("index.html") << QStringLiteral("index.html");
+        QTest::newRow("any case") << QStringLiteral("Shop.HTML") << QStringLiteral("Shop.HTML");
+        QTest::newRow(".htm is no .html") << QStringLiteral("index.htm") << QStringLiteral("index.htm.html");
+        QTest::newRow("only the ending") << QStringLiteral("html") << QStringLiteral("html.html");
+    }
+    void htmlEndingIsNotDoubled()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        QCOMPARE(writePage(dir.path(), name, QStringLiteral("x")), dir.filePath(file));
+        QCOMPARE(folderEntries(dir.path()), QStringList{file});
+        QVERIFY(finalMessageText(Variant::catalogue(), name).endsWith(QStringLiteral("''") + file + QStringLiteral("''.")));
     }
 
     void refusedNames_data()

@@ -1,5 +1,7 @@
 // veltor-cells dump on a workbook Gnumeric wrote: the exact lines scripts rely on.
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestCellsDump : public QObject {
@@ -41,6 +43,48 @@ private slots:
             QString(), // the last line ends with a line feed
         };
         QCOMPARE(lines, expected);
+    }
+
+    void libraryMessagesStayOutOfTheUsersWay_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes of the fixture kept; the rest is cut off
+        QTest::newRow("4 KiB") << 4096;
+        QTest::newRow("half") << -2;
+        QTest::newRow("all but 512 bytes") << -512;
+    }
+    void libraryMessagesStayOutOfTheUsersWay()
+    {
+        // libgsf complains through GLib's log about a cut-off file before it fails; the
+        // user sees our message alone.
+        QFETCH(int, keep);
+        QFile fixture(QStringLiteral(VELTOR_TEST_DATA "/catalogue.xls"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray whole = fixture.readAll();
+        const qsizetype size = keep == -2 ? whole.size() / 2 : keep < 0 ? whole.size() + keep : keep;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.xls"));
+        QFile cut(path);
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.left(size));
+        cut.close();
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(VELTOR_CELLS_BIN), {QStringLiteral("dump"), path});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 1);
+        const QString errors = QString::fromUtf8(tool.readAllStandardError());
+        QVERIFY2(errors.startsWith(QStringLiteral("Работната книга „cut.xls“ не може да бъде отворена. Файлът е повреден")),
+                 qPrintable(errors));
+        QCOMPARE(errors.count(u'\n'), 1);
+
+        // A debug run still gets them.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("veltor.libgsf.debug=true"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(VELTOR_CELLS_BIN), {QStringLiteral("dump"), path});
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("libgsf")));
     }
 
     void refusesADamagedFile()

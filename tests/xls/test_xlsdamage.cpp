@@ -76,7 +76,6 @@ private slots:
         QTest::newRow("fuzz: directory loop") << fixture("fuzz-directory-loop.xls") << QStringLiteral("липсва потокът „Workbook“");
         QTest::newRow("no Workbook stream") << biff::compoundFile({{"Other", QByteArray(100, 'a')}})
                                             << QStringLiteral("липсва потокът „Workbook“");
-        QTest::newRow("BIFF5 Book stream") << biff::compoundFile({{"Book", QByteArray(100, 'a')}}) << QString::fromUtf8(OldVersion);
         QTest::newRow("encrypted package") << biff::compoundFile({{"EncryptionInfo", QByteArray(100, 'a')},
                                                                   {"EncryptedPackage", QByteArray(100, 'a')}})
                                            << QString::fromUtf8(Password);
@@ -85,6 +84,10 @@ private slots:
         biff5.version = 0x0500;
         biff5.sheets = {{QStringLiteral("A"), {}}};
         QTest::newRow("BIFF5 BOF") << biff::workbookFile(biff5) << QString::fromUtf8(OldVersion);
+        // The version is the BOF's, whatever the stream is called.
+        QTest::newRow("BIFF5 Book stream") << biff::compoundFile({{"Book", biff::stream(biff5)}}) << QString::fromUtf8(OldVersion);
+        QTest::newRow("BIFF5 Workbook stream") << biff::compoundFile({{"Workbook", biff::stream(biff5)}})
+                                               << QString::fromUtf8(OldVersion);
         QTest::newRow("BIFF4 BOF") << biff::compoundFile({{"Workbook", biff::record(0x0409, Body().u16(0).u16(0x10).u16(0))}})
                                    << QString::fromUtf8(OldVersion);
         QTest::newRow("stream without BOF") << biff::compoundFile({{"Workbook", biff::record(0x0203, QByteArray(14, 0))}})
@@ -132,8 +135,9 @@ private slots:
         QTest::newRow("MULBLANK too short") << book({}, {{0x00BE, Body().u16(0).u16(0)}}) << QStringLiteral("е по-къс от нужното");
         QTest::newRow("NUMBER too short") << book({}, {{0x0203, Body().u16(0).u16(0).u16(15).u32(0)}})
                                           << QStringLiteral("запис 0x0203");
-        QTest::newRow("LABEL text longer than the record")
-            << book({}, {{0x0204, Body().u16(0).u16(0).u16(15).u16(300).u8(0).latin1(QStringLiteral("abc"))}})
+        // A short LABEL gives the characters it has; a short RSTRING has lost its runs as well.
+        QTest::newRow("RSTRING text longer than the record")
+            << book({}, {{0x00D6, Body().u16(0).u16(0).u16(15).u16(300).u8(0).latin1(QStringLiteral("abc"))}})
             << QStringLiteral("свършват преди края на текста");
         QTest::newRow("formula tokens longer than the record")
             << book({}, {{0x0006, Body().u16(0).u16(0).u16(15).f64(1).u16(0).u32(0).u16(50).u8(0x1E)}})

@@ -84,7 +84,7 @@ private slots:
         QTest::newRow("formula, number") << t << "A5" << Value(510) << true;
         QTest::newRow("formula, text") << t << "B5" << Value(u"Маси-x") << true;
         QTest::newRow("formula, logical") << t << "C5" << Value::logical(true) << true;
-        QTest::newRow("formula, error") << t << "D5" << Value(u"#DIV/0!") << true;
+        QTest::newRow("formula, error") << t << "D5" << Value::error(Value::DivisionByZero) << true;
         QTest::newRow("formula, empty text") << t << "E5" << Value(QString()) << true;
         QTest::newRow("empty cell") << t << "H9" << Value() << false;
         QTest::newRow("second sheet") << "SABIRANE" << "A8" << Value(u"index") << false;
@@ -299,9 +299,11 @@ private slots:
         QTest::addColumn<Value>("expected");
         QTest::newRow("true") << 1 << false << Value::logical(true);
         QTest::newRow("false") << 0 << false << Value::logical(false);
-        QTest::newRow("#N/A") << 0x2A << true << Value(u"#N/A");
-        QTest::newRow("#DIV/0!") << 0x07 << true << Value(u"#DIV/0!");
-        QTest::newRow("#REF!") << 0x17 << true << Value(u"#REF!");
+        QTest::newRow("#N/A") << 0x2A << true << Value::error(0x2A);
+        QTest::newRow("#DIV/0!") << 0x07 << true << Value::error(0x07);
+        QTest::newRow("#REF!") << 0x17 << true << Value::error(0x17);
+        // A code newer programs use: kept, shown as #N/A.
+        QTest::newRow("unknown") << 0x2B << true << Value::error(0x2B);
     }
     void boolErr()
     {
@@ -309,8 +311,11 @@ private slots:
         QFETCH(bool, error);
         QFETCH(Value, expected);
         const auto wb = readSheet({biff::boolErr(2, 3, quint8(value), error, 15)});
-        QVERIFY(wb->sheetAt(0).value(3, 4) == expected);
-        QCOMPARE(wb->sheetAt(0).value(3, 4).toText(), expected.toText());
+        const Value read = wb->sheetAt(0).value(3, 4);
+        QVERIFY(read == expected);
+        QCOMPARE(read.toText(), expected.toText());
+        // An error is never the text it shows.
+        QVERIFY(!(read == Value(read.toText())));
     }
 
     void formulaResults()
@@ -334,7 +339,7 @@ private slots:
         QVERIFY(s.value(1, 1) == Value(3.5));
         QVERIFY(s.value(2, 1) == Value(u"abвгд"));
         QVERIFY(s.value(3, 1) == Value::logical(true));
-        QVERIFY(s.value(4, 1) == Value(u"#N/A"));
+        QVERIFY(s.value(4, 1) == Value::error(0x2A));
         QVERIFY(s.value(5, 1) == Value(QString()));
         for (int row = 1; row <= 5; ++row) {
             QVERIFY(s.cell(row, 1)->formula);

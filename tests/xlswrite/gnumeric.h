@@ -9,7 +9,7 @@
 #include <QStringList>
 
 struct GnumericCell {
-    int valueType = 0; // 20 logical, 30 error, 40 number, 60 text; 0 for a formula
+    int valueType = 0; // 20 logical, 40 number, 50 error, 60 text; 0 for a formula
     QString text;      // the value, or the expression starting with "=" for a formula
     bool isFormula() const { return valueType == 0; }
 };

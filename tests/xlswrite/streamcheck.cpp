@@ -210,9 +210,17 @@ QStringList checkStream(const QByteArray &stream, QStringList *stringsOut)
                 cellEndCol = std::max<quint16>(cellEndCol, col + 1);
                 break;
             }
-            case 0x00BD: case 0x00BE:
-                problems << QStringLiteral("MULRK/MULBLANK not expected from the writer");
+            case 0x00BD: case 0x00BE: { // row, first column, items, last column
+                const quint16 row = u16(s.body, 0), first = u16(s.body, 2), last = u16(s.body, s.body.size() - 2);
+                const int item = s.type == 0x00BE ? 2 : 6;
+                if (last < first || (s.body.size() - 6) != (last - first + 1) * item)
+                    problems << QStringLiteral("MULRK/MULBLANK at %1 does not match its columns").arg(s.pos);
+                cellMinRow = std::min<quint32>(cellMinRow, row);
+                cellEndRow = std::max<quint32>(cellEndRow, row + 1u);
+                cellMinCol = std::min(cellMinCol, first);
+                cellEndCol = std::max<quint16>(cellEndCol, last + 1);
                 break;
+            }
             default: break;
             }
         }

@@ -196,6 +196,9 @@ void TestFormulaText::typedValues_data()
     QTest::newRow("logical") << QStringLiteral("TRUE") << logical << QStringLiteral("TRUE");
     QTest::newRow("lower-case word is text") << QStringLiteral("false") << text << QStringLiteral("false");
     QTest::newRow("formula is kept as text") << QStringLiteral("=A1") << text << QStringLiteral("=A1");
+    QTest::newRow("error") << QStringLiteral("#DIV/0!") << int(Value::Type::Error) << QStringLiteral("#DIV/0!");
+    QTest::newRow("not available") << QStringLiteral("#N/A") << int(Value::Type::Error) << QStringLiteral("#N/A");
+    QTest::newRow("error-like text") << QStringLiteral("#div/0!") << text << QStringLiteral("#div/0!");
 }
 
 // Whatever is typed reads back as typed.

@@ -42,6 +42,7 @@ int expectedGnumericType(const Value &v)
     switch (v.type()) {
     case Value::Type::Logical: return 20;
     case Value::Type::Number: return 40;
+    case Value::Type::Error: return 50;
     case Value::Type::Text: return 60;
     case Value::Type::Empty: break;
     }
@@ -77,6 +78,9 @@ private slots:
             {QStringLiteral("SABIRANE"), 13, 9, Value(-1e-300)},
             {QStringLiteral("SABIRANE"), 13, 10, Value(536870912.0)}, // just past the RK integers
             {QStringLiteral("TABLICA1"), 2, 1, Value(QStringLiteral("Реклама"))},
+            {QStringLiteral("TABLICA1"), 3, 1, Value::error(Value::DivisionByZero)},
+            {QStringLiteral("TABLICA1"), 3, 2, Value::error(Value::NotAvailable)},
+            {QStringLiteral("TABLICA1"), 3, 3, Value::error(0x17)}, // #REF!
             {QStringLiteral("SABIRANE1"), 256, 256, Value(QStringLiteral("последна колона"))},
             {QStringLiteral("SABIRANE1"), 65536, 1, Value(QStringLiteral("последен ред"))},
         };

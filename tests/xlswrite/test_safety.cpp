@@ -73,6 +73,11 @@ private slots:
         const QByteArray second = readFile(path);
         QVERIFY(second != first);
         QCOMPARE(readFile(path + QStringLiteral(".bak")), first);
+        // Saving the same content again keeps the backup the last version that differs.
+        wb->save();
+        QCOMPARE(readFile(path), second);
+        QCOMPARE(readFile(path + QStringLiteral(".bak")), first);
+        wb->sheetAt(0).setValue(2, 1, Value(QStringLiteral("трето")));
         wb->save();
         QCOMPARE(readFile(path + QStringLiteral(".bak")), second);
         // No temporary files are left behind.
@@ -145,6 +150,82 @@ private slots:
         writeFile(path + QStringLiteral(".lock"),
                  QByteArray::number(pid) + "\nveltor\n" + QSysInfo::machineHostName().toUtf8() + '\n');
         WorkbookLock lock(path); // must not throw
+    }
+
+    void leftLocksAreTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::newRow("empty, from a crash while it was written") << QByteArray() << 3600;
+        QTest::newRow("empty, just now") << QByteArray() << 0;
+        QTest::newRow("garbage") << QByteArray("\xff\xfe lock") << 3600;
+        QTest::newRow("no process number") << QByteArray("\nveltor\n") << 3600;
+        // A live process with the recorded number that started after the lock was written
+        // got the number again: the owner is gone.
+        QTest::newRow("process number reused") << QByteArray("@live\nveltor\n@host\n") << 3600;
+        QTest::newRow("another computer, a month old") << QByteArray("@live\nveltor\nother-host\n") << 30 * 86400;
+    }
+    void leftLocksAreTakenOver()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, ageSeconds);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        savedWorkbook(path, QStringLiteral("x")).reset();
+        QProcess live;
+        live.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(live.waitForStarted());
+        content.replace("@live", QByteArray::number(live.processId()));
+        content.replace("@host", QSysInfo::machineHostName().toUtf8());
+        const QString lockPath = path + QStringLiteral(".lock");
+        writeFile(lockPath, content);
+        QFile lockFile(lockPath);
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        lockFile.close();
+        {
+            auto wb = Workbook::open(path); // must not throw
+            wb->sheetAt(0).setValue(1, 1, Value(QStringLiteral("y")));
+            wb->save();
+            QVERIFY(readFile(lockPath).startsWith(QByteArray::number(QCoreApplication::applicationPid()).append('\n')));
+        }
+        QVERIFY(!QFile::exists(lockPath));
+        live.kill();
+        live.waitForFinished();
+    }
+
+    void heldLockNamesItsOwner_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("this computer") << QSysInfo::machineHostName().toUtf8() << QString();
+        QTest::newRow("another computer") << QByteArray("shop-pc") << QStringLiteral("на компютъра „shop-pc“");
+    }
+    void heldLockNamesItsOwner()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(QString, where);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        savedWorkbook(path, QStringLiteral("x")).reset();
+        const QByteArray before = readFile(path);
+        QProcess live;
+        live.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(live.waitForStarted());
+        QTest::qWait(1100); // the lock is written after its owner started
+        writeFile(path + QStringLiteral(".lock"), QByteArray::number(live.processId()) + "\nveltor-editor\n" + host
+                                                      + "\n2026-03-01T09:15:00\n");
+        QString errors;
+        QCOMPARE(runCells({QStringLiteral("set"), path, QStringLiteral("TABLICA"), QStringLiteral("A1"),
+                           QStringLiteral("чужд")}, &errors),
+                 1);
+        QVERIFY2(errors.contains(QStringLiteral("вече е отворена от друго копие на програмата: „veltor-editor“ (процес %1")
+                                     .arg(live.processId())), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("стартирана на 01.03.2026 в 09:15:00")), qPrintable(errors));
+        QVERIFY2(errors.contains(where), qPrintable(errors));
+        QCOMPARE(readFile(path), before);
+        live.kill();
+        live.waitForFinished();
     }
 
     void failedWriteKeepsTheOldFile_data()

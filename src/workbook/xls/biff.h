@@ -25,12 +25,15 @@ constexpr quint16 BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, Codepage =
                   Window1 = 0x003D, Font = 0x0031, Xf = 0x00E0, Style = 0x0293, Format = 0x041E,
                   SupBook = 0x01AE, ExternSheet = 0x0017;
 // Worksheet structure.
-constexpr quint16 Index = 0x020B, Dimensions = 0x0200, DefColWidth = 0x0055, Window2 = 0x023E,
+constexpr quint16 Index = 0x020B, Dimensions = 0x0200, DefColWidth = 0x0055, ColInfo = 0x007D, Window2 = 0x023E,
                   Row = 0x0208, DbCell = 0x00D7, WsBool = 0x0081;
 // Cell records and the records that belong to a formula.
 constexpr quint16 LabelSst = 0x00FD, Label = 0x0204, RString = 0x00D6, Number = 0x0203, Rk = 0x027E,
                   MulRk = 0x00BD, BoolErr = 0x0205, Blank = 0x0201, MulBlank = 0x00BE,
-                  Formula = 0x0006, String = 0x0207, ShrFmla = 0x04BC, Array = 0x0221,
+                  Formula = 0x0006, String = 0x0207,
+                  // The formula record's numbers in BIFF3 and BIFF4, which some programs
+                  // still write into BIFF8 files; same layout.
+                  Formula3 = 0x0206, Formula4 = 0x0406, ShrFmla = 0x04BC, Array = 0x0221,
                   Table = 0x0236;
 } // namespace rt
 
@@ -45,7 +48,7 @@ inline bool isCellTableRecord(quint16 type)
     switch (type) {
     case rt::Row: case rt::DbCell: case rt::LabelSst: case rt::Label: case rt::RString:
     case rt::Number: case rt::Rk: case rt::MulRk: case rt::BoolErr: case rt::Blank:
-    case rt::MulBlank: case rt::Formula: case rt::String: case rt::ShrFmla: case rt::Array:
+    case rt::MulBlank: case rt::Formula: case rt::Formula3: case rt::Formula4: case rt::String: case rt::ShrFmla: case rt::Array:
     case rt::Table:
         return true;
     default:

@@ -64,6 +64,8 @@ QByteArray formulaResult(const Value &value)
         return w.f64(value.number());
     case Value::Type::Logical:
         return w.u8(1).u8(0).u8(value.logicalValue() ? 1 : 0).zeros(3).u16(0xFFFF);
+    case Value::Type::Error:
+        return w.u8(2).u8(0).u8(value.errorCode()).zeros(3).u16(0xFFFF);
     case Value::Type::Text:
         if (!value.text().isEmpty())
             return w.u8(0).zeros(5).u16(0xFFFF); // the text follows in a STRING record
@@ -72,6 +74,12 @@ QByteArray formulaResult(const Value &value)
         break;
     }
     return w.u8(3).zeros(5).u16(0xFFFF);
+}
+
+// A cell written only for its format.
+bool isBlankRecord(const Cell &cell, const Formula *formula)
+{
+    return !formula && cell.value.isEmpty() && (cell.format != Cell::DefaultFormat || cell.asRead);
 }
 
 // Writes one cell; returns false for a cell that needs no record.
@@ -95,13 +103,17 @@ bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell,
     }
     switch (v.type()) {
     case Value::Type::Number:
-        if (const auto rk = rkValue(v.number()))
+        // Not a number or infinite (kept from the file): as its eight bytes were.
+        if (const auto rk = std::isfinite(v.number()) ? rkValue(v.number()) : std::nullopt)
             out.record(rt::Rk, head().u32(*rk));
         else
             out.record(rt::Number, head().f64(v.number()));
         return true;
     case Value::Type::Logical:
         out.record(rt::BoolErr, head().u8(v.logicalValue() ? 1 : 0).u8(0));
+        return true;
+    case Value::Type::Error:
+        out.record(rt::BoolErr, head().u8(v.errorCode()).u8(1));
         return true;
     case Value::Type::Text:
         if (!v.text().isEmpty()) {
@@ -112,8 +124,8 @@ bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell,
     case Value::Type::Empty:
         break;
     }
-    // An empty cell is written only to keep its format.
-    if (cell.format == Cell::DefaultFormat)
+    // An empty cell is written only to keep its format, or because the file had it.
+    if (cell.format == Cell::DefaultFormat && !cell.asRead)
         return false;
     out.record(rt::Blank, head());
     return true;
@@ -131,7 +143,8 @@ CellTable::CellTable(const Sheet &sheet, StringTable &strings, QHash<quint32, QB
     sheet.forEachCell([&](int r, int c, const Cell &cell) {
         const quint32 row = quint32(r - 1);
         const quint16 column = quint16(c - 1);
-        checkValue(sheet, row, column, cell.value);
+        if (!cell.asRead)
+            checkValue(sheet, row, column, cell.value);
         const Formula *formula = cell.formula.get();
         if (formula) {
             auto written = formulaToWrite({int(row), column}, cell.formula);
@@ -139,7 +152,7 @@ CellTable::CellTable(const Sheet &sheet, StringTable &strings, QHash<quint32, QB
             if (written && written != cell.formula)
                 m_ownFormulas.push_back(std::move(written));
         }
-        if (!formula && cell.format == Cell::DefaultFormat && cell.value.isEmpty())
+        if (!formula && cell.format == Cell::DefaultFormat && cell.value.isEmpty() && !cell.asRead)
             return;
         const bool text = !formula && cell.value.type() == Value::Type::Text && !cell.value.text().isEmpty();
         m_rows[row].push_back({column, text ? strings.add(cell.value.text()) : 0, &cell, formula});
@@ -152,6 +165,11 @@ CellTable::CellTable(const Sheet &sheet, StringTable &strings, QHash<quint32, QB
         m_firstCellColumn = std::min(m_firstCellColumn, column);
         m_endCellColumn = std::max<quint16>(m_endCellColumn, column + 1);
     });
+}
+
+bool CellTable::isBlank(const Placed &p)
+{
+    return isBlankRecord(*p.cell, p.formula);
 }
 
 QByteArray CellTable::rowBody(quint32 row, const std::vector<Placed> &cells) const
@@ -188,8 +206,26 @@ void CellTable::write(StreamWriter &out)
         for (auto it = blockStart; it != blockEnd; ++it) {
             const qsizetype firstCell = out.pos();
             bool wrote = false;
-            for (const Placed &p : it->second)
+            const std::vector<Placed> &cells = it->second;
+            for (size_t k = 0; k < cells.size();) {
+                // A run of blank cells is one MULBLANK, as other programs write it.
+                size_t end = k;
+                while (end < cells.size() && isBlank(cells[end])
+                       && (end == k || cells[end].column == cells[end - 1].column + 1))
+                    ++end;
+                if (end - k >= 2) {
+                    ByteWriter body;
+                    body.u16(quint16(it->first)).u16(cells[k].column);
+                    for (size_t b = k; b < end; ++b)
+                        body.u16(cells[b].cell->format);
+                    out.record(rt::MulBlank, body.u16(cells[end - 1].column));
+                    wrote = true;
+                    k = end;
+                    continue;
+                }
+                const Placed &p = cells[k++];
                 wrote = writeCell(out, it->first, p.column, *p.cell, p.formula, p.text) || wrote;
+            }
             if (wrote) {
                 offsets.u16(quint16(firstCell - previous));
                 previous = firstCell;

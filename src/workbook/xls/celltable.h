@@ -41,6 +41,7 @@ private:
         const Formula *formula; // to write, or null to write the value
     };
     QByteArray rowBody(quint32 row, const std::vector<Placed> &cells) const;
+    static bool isBlank(const Placed &p);
 
     std::map<quint32, std::vector<Placed>> m_rows;
     // Formulas written in place of a cell's own (a shared formula spelled out).

@@ -1,6 +1,7 @@
 #include "workbook/xls/compound.h"
 
 #include "workbook/error.h"
+#include "workbook/xls/gsfsetup.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -26,9 +27,12 @@ using GPtr = std::unique_ptr<T, Unref>;
     throw WorkbookError(QStringLiteral("Файлът на работната книга не може да бъде съставен в паметта."));
 }
 
+// The stream we write, and the name older programs gave it: a workbook read from "Book"
+// is written back as "Workbook", and a stale "Book" beside a "Workbook" would show
+// other readers the old cells.
 bool isWorkbookStream(const char *name)
 {
-    return g_ascii_strcasecmp(name, "Workbook") == 0;
+    return g_ascii_strcasecmp(name, "Workbook") == 0 || g_ascii_strcasecmp(name, "Book") == 0;
 }
 
 void closeOutput(GsfOutput *out)
@@ -81,6 +85,7 @@ void copyChildren(GsfInfile *from, GsfOutfile *to, bool atRoot)
 
 QByteArray writeCompoundFile(QByteArray workbookStream, const QByteArray &original)
 {
+    prepareGsf();
     GPtr<GsfOutput> memory(gsf_output_memory_new());
     GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
     if (!ole)

@@ -1,6 +1,7 @@
 #include "workbook/xls/compoundreader.h"
 
 #include "workbook/error.h"
+#include "workbook/xls/gsfsetup.h"
 #include "workbook/xls/readerror.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -11,7 +12,6 @@
 
 #include <QString>
 #include <memory>
-#include <mutex>
 
 namespace veltor::xls {
 
@@ -50,8 +50,7 @@ InputPtr childByName(GsfInfile *root, const char *name)
 
 QByteArray readWorkbookStream(const QByteArray &file)
 {
-    static std::once_flag gsfReady;
-    std::call_once(gsfReady, [] { gsf_init(); });
+    prepareGsf();
 
     if (!file.startsWith(QByteArrayView(CompoundSignature, 8)))
         notAWorkbook(file);
@@ -69,10 +68,12 @@ QByteArray readWorkbookStream(const QByteArray &file)
                           .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
     }
 
+    // Excel 5.0/95 named the stream "Book", and some programs still write BIFF8 under that
+    // name; the version is in the stream's BOF record, which the record reader checks.
     InputPtr stream = childByName(root.get(), "Workbook");
+    if (!stream)
+        stream = childByName(root.get(), "Book");
     if (!stream) {
-        if (InputPtr book = childByName(root.get(), "Book"))
-            throw olderVersion();
         if (InputPtr package = childByName(root.get(), "EncryptedPackage"))
             throw encrypted();
         throw WorkbookError(QStringLiteral("Файлът не съдържа работна книга на Excel 97–2003: "

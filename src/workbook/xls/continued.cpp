@@ -75,7 +75,7 @@ void ContinuedReader::skip(qint64 count)
     }
 }
 
-QString ContinuedReader::unicodeString(int countBytes)
+QString ContinuedReader::unicodeString(int countBytes, bool takePresent)
 {
     const qsizetype count = countBytes == 1 ? u8() : u16();
     const quint8 options = u8();
@@ -90,8 +90,12 @@ QString ContinuedReader::unicodeString(int countBytes)
     while (done < count) {
         if (m_pos >= m_segments[m_segment].size) {
             // Characters go on in the next CONTINUE, which restates the character width.
-            if (m_segment + 1 >= m_segments.size())
-                outOfData();
+            if (m_segment + 1 >= m_segments.size()) {
+                if (!takePresent)
+                    outOfData();
+                text.truncate(done);
+                return text;
+            }
             ++m_segment;
             m_pos = 0;
             wide = u8() & HighByte;
@@ -102,8 +106,12 @@ QString ContinuedReader::unicodeString(int countBytes)
         const qsizetype available = s.size - m_pos;
         if (wide) {
             const qsizetype n = std::min(count - done, available / 2);
-            if (n == 0) // half a character before the boundary
-                outOfData();
+            if (n == 0) { // half a character before the boundary
+                if (!takePresent || m_segment + 1 < m_segments.size())
+                    outOfData();
+                m_pos = s.size;
+                continue;
+            }
             for (qsizetype i = 0; i < n; ++i)
                 out[done + i] = le16(in + 2 * i);
             m_pos += 2 * n;

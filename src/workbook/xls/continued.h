@@ -27,8 +27,9 @@ public:
     // A string with a character count of `countBytes` (1 or 2) bytes and an option byte:
     // 8-bit or UTF-16 characters, which may switch at a CONTINUE boundary, where the new
     // record starts with an option byte of its own; rich-text runs and phonetic data are
-    // skipped.
-    QString unicodeString(int countBytes);
+    // skipped. With `takePresent` a text that runs past the last record ends there instead
+    // of counting as damage: other readers take those characters, so a cell does too.
+    QString unicodeString(int countBytes, bool takePresent = false);
 
 private:
     struct Segment {

@@ -105,19 +105,6 @@ Globals readGlobals(const Substream &sub)
     return g;
 }
 
-QString errorText(quint8 code)
-{
-    switch (code) {
-    case 0x00: return QStringLiteral("#NULL!");
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    default: return QStringLiteral("#N/A");
-    }
-}
-
 double rkNumber(quint32 rk)
 {
     double d;
@@ -174,6 +161,8 @@ private:
         const char *d = r.data;
         switch (r.type) {
         case rt::Formula:
+        case rt::Formula3:
+        case rt::Formula4:
             finishFormula(&r);
             formula(r);
             return i;
@@ -205,8 +194,10 @@ private:
         case rt::RString: {
             need(r, 9);
             // RSTRING's formatting runs come after the text; the text is what the cell holds.
+            // A LABEL shorter than the text it announces gives the characters it has.
             ContinuedReader in(m_records, i, 6, m_area);
-            cellAt(r, le16(d), le16(d + 2), le16(d + 4)).value = Value(in.unicodeString(2));
+            const QString text = in.unicodeString(2, r.type == rt::Label);
+            cellAt(r, le16(d), le16(d + 2), le16(d + 4)).value = Value(text);
             return i + in.continueCount();
         }
         case rt::Number:
@@ -229,8 +220,7 @@ private:
             need(r, 8);
             Cell &c = cellAt(r, le16(d), le16(d + 2), le16(d + 4));
             const quint8 value = quint8(d[6]);
-            // The format has no error values; an error cell reads as the text Excel shows.
-            c.value = d[7] ? Value(errorText(value)) : Value::logical(value != 0);
+            c.value = d[7] ? Value::error(value) : Value::logical(value != 0);
             return i;
         }
         case rt::Blank:
@@ -281,6 +271,7 @@ private:
         Cell &c = m_sheet.cellForWrite(row + 1, column + 1);
         c.format = xf;
         c.formula.reset();
+        c.asRead = true;
         return c;
     }
 
@@ -314,7 +305,7 @@ private:
             m_column = column;
             break;
         case 1: c.value = Value::logical(d[8] != 0); break;
-        case 2: c.value = Value(errorText(quint8(d[8]))); break;
+        case 2: c.value = Value::error(quint8(d[8])); break;
         case 3: c.value = Value(QString()); break;
         default:
             throw damaged(QStringLiteral("%1 има непознат вид на резултата (%2)").arg(place(r)).arg(quint8(d[6])));

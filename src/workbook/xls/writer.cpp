@@ -65,7 +65,21 @@ void writeWorksheet(StreamWriter &out, Part &part)
         tableWritten = true;
     };
 
-    for (const Record &r : part.records) {
+    // The cell table goes after the column information (readers apply a column's format
+    // to the cells they have already read), even where the original had them the other way.
+    qsizetype lastColumnInfo = -1;
+    for (qsizetype i = 0, d = 0; i < part.records.size(); ++i) {
+        const quint16 type = part.records[i].type;
+        d += type == rt::Bof ? 1 : type == rt::Eof ? -1 : 0;
+        if (d == 1 && type == rt::Window2)
+            break;
+        if (d == 1 && (type == rt::ColInfo || type == rt::DefColWidth))
+            lastColumnInfo = i;
+    }
+    bool tableDue = false; // its place came, but column information was still to come
+
+    for (qsizetype i = 0; i < part.records.size(); ++i) {
+        const Record &r = part.records[i];
         if (r.type == rt::Bof)
             ++depth;
         if (depth > 1) {
@@ -89,15 +103,17 @@ void writeWorksheet(StreamWriter &out, Part &part)
                 out.record(rt::Dimensions, table.dimensionsBody());
                 dimensionsWritten = true;
             }
-            if (!tableWritten)
+            tableDue = true;
+            if (!tableWritten && i > lastColumnInfo)
                 writeTable();
             skippingContinues = true;
         } else if (isCellTableRecord(r.type)) {
-            if (!tableWritten)
+            tableDue = true;
+            if (!tableWritten && i > lastColumnInfo)
                 writeTable();
             skippingContinues = true;
         } else {
-            if (!tableWritten && (r.type == rt::Window2 || r.type == rt::Eof))
+            if (!tableWritten && (r.type == rt::Window2 || r.type == rt::Eof || (tableDue && i > lastColumnInfo)))
                 writeTable();
             if (r.type == rt::DefColWidth)
                 defColWidthPos = out.pos();

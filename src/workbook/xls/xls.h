@@ -13,9 +13,9 @@ namespace veltor::xls {
 // (not a compound file, no "Workbook" stream, encrypted, BIFF5 or older, damaged).
 // Every worksheet becomes a Sheet, in BOUNDSHEET order; chart, macro and dialog sheets
 // stay in the Source only. Each cell keeps its XF index; blank cells with a format are
-// kept as formatted empty cells. An error value (#N/A, #DIV/0!, ...) reads as the text
-// Excel shows, since a Value has no error type; the formatting runs of a rich-text cell
-// (RSTRING) are not kept, its text is.
+// kept as formatted empty cells. An error value (#N/A, #DIV/0!, ...) reads as an error
+// Value with its code; the formatting runs of a rich-text cell (RSTRING) are not kept,
+// its text is.
 void readWorkbook(const QByteArray &file, Workbook &into);
 
 // Writes the workbook as a compound file. A workbook that was read keeps every record the
