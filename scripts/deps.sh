@@ -2,7 +2,8 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgsf-1-dev libexiv2-dev)
 RUN_PACKAGES=(qt6-translations-l10n libqt6widgets6 fonts-dejavu-core libexiv2-27)
 TEST_PACKAGES=(gnumeric chromium nodejs qt6-translations-l10n fonts-dejavu-core
-  desktop-file-utils appstream man-db dpkg-dev libimage-exiftool-perl)
+  desktop-file-utils appstream man-db dpkg-dev libimage-exiftool-perl
+  xvfb openbox x11-utils)
 SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick chromium)
 BENCH_PACKAGES=(hugo gnumeric time)
 

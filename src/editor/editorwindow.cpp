@@ -3,9 +3,11 @@
 #include "appearance/picturedrops.h"
 #include "appearance/pictureframe.h"
 #include "editor/cellvalues.h"
+#include "editor/edithistory.h"
 #include "editor/failure.h"
 #include "platform/dialogs.h"
 #include "workbook/application.h"
+#include "workbook/editjournal.h"
 #include "workbook/error.h"
 #include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
@@ -17,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
@@ -90,7 +94,10 @@ EditorWindow::EditorWindow(const Variant &variant, Dialogs &dialogs, const QStri
     wireHandlers();
 }
 
-EditorWindow::~EditorWindow() = default;
+EditorWindow::~EditorWindow()
+{
+    stopJournal(false);
+}
 
 void EditorWindow::buildControls()
 {
@@ -342,14 +349,19 @@ void EditorWindow::buildControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);
 
+    m_history = new EditHistory(this);
+
     Frame1->raise();
     Frame2->raise();
 }
 
 void EditorWindow::wireHandlers()
 {
+    // Keystrokes in one box make one undo step while they follow each other.
     auto userSignal = [this](auto *sender, auto signal, std::function<void()> handler) {
-        connect(sender, signal, this, [this, handler] { guarded(handler); });
+        const bool typing = qobject_cast<QLineEdit *>(sender) || qobject_cast<QPlainTextEdit *>(sender);
+        const QString burst = typing ? sender->objectName() : QString();
+        connect(sender, signal, this, [this, handler, burst] { guarded(handler, burst); });
     };
 
     ListTip->onClick = [this] { ListTip_Click(); };
@@ -357,7 +369,8 @@ void EditorWindow::wireHandlers()
     TextTip->onChange = [this] { TextTip_Change(); };
     userSignal(TextTip, &QLineEdit::textEdited, TextTip->onChange);
     userSignal(DobaviTip, &QPushButton::clicked, [this] { DobaviTip_Click(); });
-    userSignal(Timer1, &QTimer::timeout, [this] { Timer1_Timer(); });
+    // The timer's selection of a new type belongs to the typing of its name.
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1_Timer(); }, TextTip->objectName()); });
 
     ListObekt->onClick = [this] { ListObekt_Click(); };
     userSignal(ListObekt, &ListBox::userClicked, ListObekt->onClick);
@@ -426,6 +439,9 @@ void EditorWindow::wireHandlers()
     Check1->onClick = [this] { Check1_Click(); };
     userSignal(Check1, &QCheckBox::clicked, Check1->onClick);
 
+    connect(m_history, &EditHistory::undoRequested, this, [this] { undoStep(false); });
+    connect(m_history, &EditHistory::redoRequested, this, [this] { undoStep(true); });
+
     TextTip->installEventFilter(this);
     TextObekt->installEventFilter(this);
     ListTip->viewport()->installEventFilter(this);
@@ -439,8 +455,16 @@ void EditorWindow::wireHandlers()
         area->installEventFilter(this);
 }
 
-void EditorWindow::guarded(const std::function<void()> &handler)
+void EditorWindow::guarded(const std::function<void()> &handler, const QString &burst)
 {
+    EditJournal *journal = m_journal;
+    if (journal)
+        journal->beginAction(objectName(), burst);
+    const auto done = qScopeGuard([this, journal] {
+        if (journal)
+            journal->endAction();
+        updateCaption();
+    });
     try {
         handler();
     } catch (const DialogCancelled &) {
@@ -452,13 +476,13 @@ void EditorWindow::guarded(const std::function<void()> &handler)
     } catch (const std::exception &e) {
         showFailure(QString::fromUtf8(e.what()));
     }
-    updateCaption();
 }
 
 void EditorWindow::updateCaption()
 {
     const bool unsaved = m_workbook && m_workbook->isModified();
     setWindowTitle(unsaved ? m_variant.caption + QStringLiteral(" (незаписани промени)") : m_variant.caption);
+    m_history->setAvailable(m_journal && m_journal->canUndo(objectName()), m_journal && m_journal->canRedo(objectName()));
 }
 
 void EditorWindow::showFailure(const QString &description)
@@ -479,7 +503,7 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
         } else if (t == QEvent::KeyRelease) {
             guarded([this] { TextTip_KeyUp(); });
         }
-    } else if (watched == TextObekt) {
+    } else if (watched == TextObekt && TextObekt->isEnabled()) { // a disabled box still shows its events here
         if (t == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             guarded([this, key] { TextObekt_KeyDown(key); });
@@ -541,10 +565,31 @@ void EditorWindow::closeEvent(QCloseEvent *event)
         return;
     }
     Timer1->stop();
+    stopJournal(true);
     updateCaption();
     if (m_startWindow)
         m_startWindow->show();
     event->accept();
+}
+
+void EditorWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_laidOut && m_loading == 0)
+        relayout();
+}
+
+void EditorWindow::fitInsideScreen()
+{
+    if (!screen() || windowState() != Qt::WindowNoState)
+        return;
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame))
+        return;
+    const QMargins border(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                          frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+    setGeometry(available.marginsRemoved(border));
 }
 
 int EditorWindow::label(const QLabel *l) const

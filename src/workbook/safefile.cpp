@@ -72,6 +72,14 @@ void backUp(const QString &path)
 
 } // namespace
 
+void syncFileToDisk(QFile &file)
+{
+    file.flush();
+#ifdef Q_OS_UNIX
+    ::fsync(file.handle());
+#endif
+}
+
 QByteArray readWholeFile(const QString &path)
 {
     QFile in(path);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+class QFile;
 class QLockFile;
 
 namespace veltor {
@@ -15,6 +16,9 @@ QByteArray readWholeFile(const QString &path);
 // a temporary file in the same folder, flushed to disk, renamed over the target, then the
 // folder synced. With keepBackup the previous file is kept as path + ".bak".
 void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup);
+
+// Forces what was written to an open file onto the disk (the edit journal's sync).
+void syncFileToDisk(QFile &file);
 
 // Keeps a second copy of the program from editing the same workbook.
 class WorkbookLock {
