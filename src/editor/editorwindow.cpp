@@ -13,6 +13,7 @@
 #include "workbook/workbook.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -368,7 +369,8 @@ void EditorWindow::wireHandlers()
     userSignal(ListTip, &ListBox::userClicked, ListTip->onClick);
     TextTip->onChange = [this] { TextTip_Change(); };
     userSignal(TextTip, &QLineEdit::textEdited, TextTip->onChange);
-    userSignal(DobaviTip, &QPushButton::clicked, [this] { DobaviTip_Click(); });
+    // Adding a type or an object and typing its name are one step.
+    connect(DobaviTip, &QPushButton::clicked, this, [this] { guarded([this] { DobaviTip_Click(); }, TextTip->objectName()); });
     // The timer's selection of a new type belongs to the typing of its name.
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1_Timer(); }, TextTip->objectName()); });
 
@@ -376,7 +378,8 @@ void EditorWindow::wireHandlers()
     userSignal(ListObekt, &ListBox::userClicked, ListObekt->onClick);
     TextObekt->onChange = [this] { TextObekt_Change(); };
     userSignal(TextObekt, &QLineEdit::textEdited, TextObekt->onChange);
-    userSignal(DobaviObekt, &QPushButton::clicked, [this] { DobaviObekt_Click(); });
+    connect(DobaviObekt, &QPushButton::clicked, this,
+            [this] { guarded([this] { DobaviObekt_Click(); }, TextObekt->objectName()); });
 
     for (int i = 0; i < 4; ++i) {
         OptionButton *op = m_slotOptions[size_t(i)];
@@ -577,6 +580,27 @@ void EditorWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_laidOut && m_loading == 0)
         relayout();
+    fitSoon();
+}
+
+void EditorWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    fitSoon();
+}
+
+// Restored from maximised, the window would get back the whole available area as its inside
+// and its title bar would leave the screen; a window the manager placed partly off the screen
+// comes back too. Checked once the window system has settled the change.
+void EditorWindow::fitSoon()
+{
+    if (m_fitPending || !isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        fitInsideScreen();
+    });
 }
 
 void EditorWindow::fitInsideScreen()
@@ -589,7 +613,13 @@ void EditorWindow::fitInsideScreen()
         return;
     const QMargins border(geometry().left() - frame.left(), geometry().top() - frame.top(),
                           frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
-    setGeometry(available.marginsRemoved(border));
+    QRect inside = geometry();
+    inside.setSize(inside.size().boundedTo(available.marginsRemoved(border).size()));
+    // Moved by its frame so that the frame's corner lands inside the area.
+    const QRect room = available.marginsRemoved(border);
+    inside.moveLeft(std::clamp(inside.left(), room.left(), room.right() - inside.width() + 1));
+    inside.moveTop(std::clamp(inside.top(), room.top(), room.bottom() - inside.height() + 1));
+    setGeometry(inside);
 }
 
 int EditorWindow::label(const QLabel *l) const

@@ -86,6 +86,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -278,6 +279,8 @@ private:
     bool m_cellsChangedElsewhere = false;
     QSize m_sizeOverride;
     bool m_laidOut = false; // podredi has run once: later resizes lay the window out again
+    bool m_fitPending = false;
+    void fitSoon();
 
     double m_middleWidth = 0, m_middleLeft = 0, m_frameHeight = 0, m_frameWidth = 0;
 

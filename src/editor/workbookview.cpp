@@ -7,7 +7,6 @@
 #include "workbook/sheet.h"
 #include "workbookwindow/workbookwindow.h"
 
-#include <QTimer>
 #include <QEvent>
 
 namespace veltor {
@@ -36,10 +35,8 @@ void EditorWindow::Command4_Click()
 void EditorWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    // Restored from maximised: the restored size may have been the whole available area,
-    // which puts the title bar off the screen.
-    if (event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState)
-        QTimer::singleShot(0, this, [this] { fitInsideScreen(); });
+    if (event->type() == QEvent::WindowStateChange)
+        fitSoon();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_cellsChangedElsewhere) {
         m_cellsChangedElsewhere = false;
         guarded([this] { refreshAfterWorkbookWindow(); });
