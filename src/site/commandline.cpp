@@ -1,3 +1,4 @@
+#include "site/recovercommand.h"
 #include "site/commandline.h"
 
 #include "site/defaultsite.h"
@@ -245,6 +246,18 @@ const QList<CommandLineOption> &commandLineOptions()
              return {};
          },
          [](const Command &c) { return onlyWithCheck(c, QStringLiteral("--undo-fix")); }},
+        {{QStringLiteral("recover")},
+         {},
+         QStringLiteral("възстановява незаписаните промени, оставени от срив, и записва работната книга"),
+         QStringLiteral("--recover [--site ПАПКА]"),
+         [](Command &c, const QString &) -> QString {
+             return chooseRun(c, QStringLiteral("--recover"), [](const Command &command, QTextStream &out, QTextStream &err) {
+                 return recoverSite(
+                     chooseSiteFolder(command.site, QCoreApplication::applicationDirPath(), documentsSiteFolder()).folder,
+                     out, err);
+             });
+         },
+         {}},
         {{QStringLiteral("site")},
          QStringLiteral("ПАПКА"),
          QStringLiteral("папката на сайта; без нея папката на програмата, когато съдържа Baza.xls, иначе Documents/Veltor"),
