@@ -44,6 +44,10 @@ public:
 
     const Variant &variant() const { return m_variant; }
 
+    // Saves the workbook without asking anything (the session is ending); false when it
+    // could not be saved: the edits then stay in the journal for the next start.
+    bool saveWorkbook();
+
     // Loading. Steps 1 to 10 throw when the workbook cannot be reached (the caller reports
     // it and closes the window); every later step is skipped on failure.
     void Form_Load();

@@ -45,6 +45,19 @@ void EditorWindow::stopJournal(bool saved)
     m_journalShare.reset();
 }
 
+bool EditorWindow::saveWorkbook()
+{
+    if (!m_workbook)
+        return true;
+    try {
+        m_workbook->save();
+    } catch (const WorkbookError &) {
+        return false;
+    }
+    updateCaption();
+    return true;
+}
+
 void EditorWindow::undoStep(bool redo)
 {
     if (!m_journal || m_generating)
