@@ -331,9 +331,12 @@ QString PictureFolder::newAsideName(const QString &fileName) const
     }
 }
 
+// Each of the journal's moves looks at the folder before changing it, as copyInto does: a
+// look after our own change would take it for another program's and list the folder.
 bool PictureFolder::moveAside(const QString &fileName, const QString &asideName)
 {
     QDir().mkpath(asidePath());
+    refreshIfChanged();
     std::error_code ec;
     fs::rename(m_fsPath / toFs(fileName), toFs(asidePath() + QLatin1Char('/') + asideName), ec);
     if (ec)
@@ -347,10 +350,10 @@ bool PictureFolder::takeBack(const QString &asideName, const QString &fileName)
 {
     std::error_code ec;
     fs::create_directories(m_fsPath, ec);
+    refreshIfChanged();
     fs::rename(toFs(asidePath() + QLatin1Char('/') + asideName), m_fsPath / toFs(fileName), ec);
     if (ec)
         return false;
-    refreshIfChanged();
     m_index->names.insert(fileName);
     noteOwnChange();
     return true;
@@ -358,11 +361,11 @@ bool PictureFolder::takeBack(const QString &asideName, const QString &fileName)
 
 bool PictureFolder::moveExact(const QString &fromName, const QString &toName)
 {
+    refreshIfChanged();
     std::error_code ec;
     fs::rename(m_fsPath / toFs(fromName), m_fsPath / toFs(toName), ec);
     if (ec)
         return false;
-    refreshIfChanged();
     m_index->forgetExact(fromName);
     m_index->names.insert(toName);
     noteOwnChange();
