@@ -1,8 +1,8 @@
-#include "site/recovercommand.h"
 #include "site/commandline.h"
 
 #include "site/defaultsite.h"
 #include "site/generatesite.h"
+#include "site/recovercommand.h"
 #include "site/sitefolder.h"
 #include "variants/variant.h"
 #include "workbook/error.h"

@@ -46,7 +46,7 @@ void settle(QWidget &w)
 {
     QRect last;
     int still = 0;
-    for (int i = 0; i < 80 && still < 6; ++i) {
+    for (int i = 0; i < 200 && still < 6; ++i) {
         QTest::qWait(50);
         const QRect now = w.frameGeometry();
         still = now == last && now != w.geometry() ? still + 1 : 0;
@@ -101,7 +101,8 @@ int runChild(const QString &variantName, const QString &shotPrefix)
     EditorWindow e(variant, dialogs, site.folder());
     e.Form_Load();
     e.show();
-    if (!QTest::qWaitForWindowExposed(&e))
+    // A loaded machine may take a while to map a window of a large screen.
+    if (!QTest::qWaitForWindowExposed(&e, 30000))
         problems << QStringLiteral("the window was never shown");
     settle(e);
     expect(e.isMaximized(), QStringLiteral("the window did not open maximised"));
