@@ -99,13 +99,22 @@ void EditorWindow::podredi()
     setLeft(Img, m_middleLeft);
     setLeft(Text, m_middleLeft);
     setLeft(Op1, m_middleLeft);
-    // 8
+    // 8: in a window too narrow for the fixed gaps the slot row closes up, so that it ends
+    // before the right band instead of running into the type list's caption.
+    double slotWidths = 0;
+    for (QWidget *w : {static_cast<QWidget *>(Op1), static_cast<QWidget *>(Op2), static_cast<QWidget *>(Op3),
+                       static_cast<QWidget *>(Op4), static_cast<QWidget *>(CommandButton10),
+                       static_cast<QWidget *>(CommandButton11), static_cast<QWidget *>(CommandButton12),
+                       static_cast<QWidget *>(CommandButton13)})
+        slotWidths += twips::width(w);
+    const double slotRoom = m_middleWidth + 0.01 * W - Gap; // up to the right band
+    const double slotGap = std::clamp((slotRoom - slotWidths) / 3, 0.0, SlotGap);
     setLeft(CommandButton10, right(Op1));
-    setLeft(Op2, right(CommandButton10) + SlotGap);
+    setLeft(Op2, right(CommandButton10) + slotGap);
     setLeft(CommandButton11, right(Op2));
-    setLeft(Op3, right(CommandButton11) + SlotGap);
+    setLeft(Op3, right(CommandButton11) + slotGap);
     setLeft(CommandButton12, right(Op3));
-    setLeft(Op4, right(CommandButton12) + SlotGap);
+    setLeft(Op4, right(CommandButton12) + slotGap);
     setLeft(CommandButton13, right(Op4));
     // 9
     setWidth(Text, m_middleWidth);

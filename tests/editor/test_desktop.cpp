@@ -111,15 +111,26 @@ int runChild(const QString &variantName, const QString &shotPrefix)
 
     e.showNormal();
     settle(e);
+    // The window moves itself inside once the manager has restored it; a loaded machine may
+    // take a moment.
+    QTest::qWaitFor([&] { return e.screen()->availableGeometry().contains(e.frameGeometry()); }, 5000);
     checkFits(e, QStringLiteral("restored"));
     const QRect available = e.screen()->availableGeometry();
     e.resize(available.width() * 2 / 3, available.height() * 3 / 4);
     settle(e);
+    QTest::qWaitFor([&] { return available.contains(e.frameGeometry()); }, 5000);
     checkFits(e, QStringLiteral("resized"));
     // The layout follows the new size: the three bands share the window's width.
     auto *types = e.findChild<QWidget *>(QStringLiteral("ListTip"));
     expect(types->geometry().right() < e.width() && types->x() > e.width() * 3 / 4,
            QStringLiteral("resized: the type list at %1 is not in the right band").arg(rectText(types->geometry())));
+    // The slot row stays in the middle band, clear of the type list's caption.
+    auto *caption = e.findChild<QWidget *>(QStringLiteral("Label9"));
+    for (const char *slot : {"Op4", "CommandButton13"}) {
+        auto *w = e.findChild<QWidget *>(QLatin1String(slot));
+        expect(!w->geometry().intersects(caption->geometry()),
+               QStringLiteral("resized: %1 at %2 runs into ТИПОВЕ ОБЕКТИ").arg(QLatin1String(slot), rectText(w->geometry())));
+    }
     screenshot(e, shotPrefix + QStringLiteral("-resized.png"));
 
     e.showMaximized();
