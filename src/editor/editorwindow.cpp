@@ -620,6 +620,10 @@ void EditorWindow::fitInsideScreen()
     inside.moveLeft(std::clamp(inside.left(), room.left(), room.right() - inside.width() + 1));
     inside.moveTop(std::clamp(inside.top(), room.top(), room.bottom() - inside.height() + 1));
     setGeometry(inside);
+    // A busy window manager may still be restoring the window and ignore the request: looked
+    // at again a little later, a few times.
+    if (++m_fitTries < 8)
+        QTimer::singleShot(250, this, [this] { fitInsideScreen(); });
 }
 
 int EditorWindow::label(const QLabel *l) const

@@ -284,6 +284,7 @@ private:
     QSize m_sizeOverride;
     bool m_laidOut = false; // podredi has run once: later resizes lay the window out again
     bool m_fitPending = false;
+    int m_fitTries = 0;
     void fitSoon();
 
     double m_middleWidth = 0, m_middleLeft = 0, m_frameHeight = 0, m_frameWidth = 0;

@@ -31,10 +31,15 @@ void EditorWindow::Form_Load()
     // title bar inside the available area, and the layout follows the size it gets.
     const QSize screenSize = m_sizeOverride.isValid() ? m_sizeOverride
         : (screen() ? screen()->availableGeometry().size() : QSize(1024, 768));
-    resize(screenSize);
     if (screen() && !m_sizeOverride.isValid()) {
-        move(screen()->availableGeometry().topLeft());
+        // Restored, the window keeps room for its frame and title bar.
+        const QRect available = screen()->availableGeometry();
+        QRect normal(QPoint(), available.size() * 0.9);
+        normal.moveCenter(available.center());
+        setGeometry(normal);
         setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        resize(screenSize);
     }
     connectWorkbook(); // 4
     startJournal();

@@ -70,8 +70,9 @@ void checkFits(EditorWindow &e, const QString &when)
     // Maximised again after a restore, Qt may still report the restored window's frame
     // extents for a while; the inside is checked then.
     expect(!frameKnown || available.adjusted(-border, -border, border, border).contains(e.frameGeometry()),
-           when + QStringLiteral(": frame %1 outside the available area %2")
-                      .arg(rectText(e.frameGeometry()), rectText(available)));
+           when + QStringLiteral(": frame %1 (inside %3, state %4) outside the available area %2")
+                      .arg(rectText(e.frameGeometry()), rectText(available), rectText(e.geometry()))
+                      .arg(int(e.windowState())));
     int controls = 0;
     for (QWidget *w : e.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (!w->isVisible() || w->objectName().isEmpty())
