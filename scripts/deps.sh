@@ -8,7 +8,7 @@ RUN_PACKAGES=(qt6-translations-l10n libqt6widgets6 fonts-dejavu-core libexiv2-27
 TEST_PACKAGES=(gnumeric strace chromium nodejs qt6-translations-l10n fonts-dejavu-core
   desktop-file-utils appstream man-db dpkg-dev libimage-exiftool-perl
   python3 python3-pyftpdlib python3-openssl openssl openssh-server openssh-client
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev xvfb openbox x11-utils)
 SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick chromium)
 # bench/bench_table.sh and bench/bench_publish.sh measure against these.
 BENCH_PACKAGES=(hugo gnumeric time rclone lftp bc)

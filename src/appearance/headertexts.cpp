@@ -38,9 +38,17 @@ void EditorWindow::Text_Change()
     });
 }
 
+void EditorWindow::setTextTarget(TextTarget target)
+{
+    m_textTarget = target;
+    if (target == TextTarget::None)
+        Text->assign(QString());
+    Text->setEnabled(target != TextTarget::None);
+}
+
 void EditorWindow::OpZaglavna_Click()
 {
-    m_textTarget = TextTarget::FrontPage;
+    setTextTarget(TextTarget::FrontPage);
     skipOnFailure([this] {
         Img->load(m_pictures->find(QStringLiteral("Osnova.JPG")));
         smali();

@@ -95,15 +95,15 @@ void EditorWindow::Fontt(QWidget *area, const settings::StyleRow &row)
     } catch (const WorkbookError &) {
         // What was stored before the failure stays; the rest is left as it was.
     }
+    // The title box's height follows its font, and the rows under it follow the box.
+    if (area == TextZaglavie)
+        relayout();
 }
 
 void EditorWindow::BukviCvet(QWidget *area, const settings::StyleRow &row)
 {
-    try {
-        m_dialog.showColour();
-    } catch (const DialogCancelled &) {
+    if (!m_dialog.showColour())
         return;
-    }
     const long k = m_dialog.colourNumber;
     row.writeColour(*m_settings, k, rgbDigits(k));
     setTextColour(area, colourFromNumber(cellWholeNumber(m_settings->value(row.colourNumber()))));
@@ -156,13 +156,10 @@ void EditorWindow::CommandButton17_Click()
     };
     CommandButton18->show();
     step([this] { Prevu(); });
-    // A cancelled dialog stores nothing: with the cancellation setting on it would otherwise
-    // store the colour chosen last, whatever it was chosen for, as the page's background.
-    try {
-        m_dialog.showColour();
-    } catch (const DialogCancelled &) {
+    // A cancelled dialog stores nothing, whatever the cancellation setting: it would otherwise
+    // store the colour offered (black on a fresh editor) as the page's background.
+    if (!m_dialog.showColour())
         return;
-    }
     const long k = m_dialog.colourNumber;
     step([&] { m_settings->setValue(settings::BackgroundHex, Value(rgbDigits(k))); });
     if (!m_dialog.cancelError) {

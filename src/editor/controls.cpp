@@ -43,14 +43,21 @@ QString MemoBox::text() const
 
 void MemoBox::assign(const QString &text)
 {
+    if (lineFeedsOnly(text) == toPlainText())
+        return;
+    display(text);
+    if (onChange)
+        onChange();
+}
+
+void MemoBox::display(const QString &text)
+{
     const QString shown = lineFeedsOnly(text);
     if (shown == toPlainText())
         return;
     m_assigning = true;
     setPlainText(shown);
     m_assigning = false;
-    if (onChange)
-        onChange();
 }
 
 void MemoBox::cleanQuotes()
@@ -69,8 +76,20 @@ void MemoBox::cleanQuotes()
 ListBox::ListBox(QWidget *parent) : QListWidget(parent)
 {
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!m_programChange && row >= 0)
+        if (m_programChange)
+            m_userChosen = false;
+        else if (row >= 0) {
+            m_userChosen = true;
             emit userClicked();
+        }
+    });
+    // An entry the program highlighted (the first object after opening) does not change the
+    // current row when clicked; the user's first click on it still selects it.
+    connect(this, &QListWidget::itemPressed, this, [this](QListWidgetItem *item) {
+        if (!m_userChosen && row(item) == currentRow() && currentRow() >= 0) {
+            m_userChosen = true;
+            emit userClicked();
+        }
     });
 }
 
@@ -85,6 +104,13 @@ void ListBox::setListIndex(int index)
     m_programChange = false;
     if (onClick)
         onClick();
+}
+
+void ListBox::showIndex(int index)
+{
+    m_programChange = true;
+    setCurrentRow(index >= 0 && index < count() ? index : -1);
+    m_programChange = false;
 }
 
 void ListBox::clearList()

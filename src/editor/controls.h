@@ -38,6 +38,8 @@ public:
     std::function<void()> onChange;
     QString text() const;
     void assign(const QString &text);
+    // Shows the text without running the change handler.
+    void display(const QString &text);
     // Replaces every double quote by two backquotes through assign, keeping the cursor
     // after the character it was after.
     void cleanQuotes();
@@ -55,6 +57,8 @@ public:
     std::function<void()> onClick;
     // Selects entry `index`; throws EditorFailure when there is no such entry.
     void setListIndex(int index);
+    // Selects entry `index` (or none) without running the click handler.
+    void showIndex(int index);
     int listIndex() const { return currentRow(); }
     void clearList();
     void addEntry(const QString &text);
@@ -66,6 +70,7 @@ signals:
 
 private:
     bool m_programChange = false;
+    bool m_userChosen = false; // the current entry was chosen by the user
 };
 
 class OptionButton : public QRadioButton {

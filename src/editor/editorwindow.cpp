@@ -3,21 +3,26 @@
 #include "appearance/picturedrops.h"
 #include "appearance/pictureframe.h"
 #include "editor/cellvalues.h"
+#include "editor/edithistory.h"
 #include "editor/failure.h"
 #include "platform/dialogs.h"
 #include "publishing/publishing.h"
 #include "workbook/application.h"
+#include "workbook/editjournal.h"
 #include "workbook/error.h"
 #include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
@@ -91,7 +96,10 @@ EditorWindow::EditorWindow(const Variant &variant, Dialogs &dialogs, const QStri
     wireHandlers();
 }
 
-EditorWindow::~EditorWindow() = default;
+EditorWindow::~EditorWindow()
+{
+    stopJournal(false);
+}
 
 void EditorWindow::buildControls()
 {
@@ -347,28 +355,36 @@ void EditorWindow::buildControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);
 
+    m_history = new EditHistory(this);
+
     Frame1->raise();
     Frame2->raise();
 }
 
 void EditorWindow::wireHandlers()
 {
+    // Keystrokes in one box make one undo step while they follow each other.
     auto userSignal = [this](auto *sender, auto signal, std::function<void()> handler) {
-        connect(sender, signal, this, [this, handler] { guarded(handler); });
+        const bool typing = qobject_cast<QLineEdit *>(sender) || qobject_cast<QPlainTextEdit *>(sender);
+        const QString burst = typing ? sender->objectName() : QString();
+        connect(sender, signal, this, [this, handler, burst] { guarded(handler, burst); });
     };
 
     ListTip->onClick = [this] { ListTip_Click(); };
     userSignal(ListTip, &ListBox::userClicked, ListTip->onClick);
     TextTip->onChange = [this] { TextTip_Change(); };
     userSignal(TextTip, &QLineEdit::textEdited, TextTip->onChange);
-    userSignal(DobaviTip, &QPushButton::clicked, [this] { DobaviTip_Click(); });
-    userSignal(Timer1, &QTimer::timeout, [this] { Timer1_Timer(); });
+    // Adding a type or an object and typing its name are one step.
+    connect(DobaviTip, &QPushButton::clicked, this, [this] { guarded([this] { DobaviTip_Click(); }, TextTip->objectName()); });
+    // The timer's selection of a new type belongs to the typing of its name.
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1_Timer(); }, TextTip->objectName()); });
 
     ListObekt->onClick = [this] { ListObekt_Click(); };
     userSignal(ListObekt, &ListBox::userClicked, ListObekt->onClick);
     TextObekt->onChange = [this] { TextObekt_Change(); };
     userSignal(TextObekt, &QLineEdit::textEdited, TextObekt->onChange);
-    userSignal(DobaviObekt, &QPushButton::clicked, [this] { DobaviObekt_Click(); });
+    connect(DobaviObekt, &QPushButton::clicked, this,
+            [this] { guarded([this] { DobaviObekt_Click(); }, TextObekt->objectName()); });
 
     for (int i = 0; i < 4; ++i) {
         OptionButton *op = m_slotOptions[size_t(i)];
@@ -432,6 +448,9 @@ void EditorWindow::wireHandlers()
     Check1->onClick = [this] { Check1_Click(); };
     userSignal(Check1, &QCheckBox::clicked, Check1->onClick);
 
+    connect(m_history, &EditHistory::undoRequested, this, [this] { undoStep(false); });
+    connect(m_history, &EditHistory::redoRequested, this, [this] { undoStep(true); });
+
     TextTip->installEventFilter(this);
     TextObekt->installEventFilter(this);
     ListTip->viewport()->installEventFilter(this);
@@ -445,8 +464,16 @@ void EditorWindow::wireHandlers()
         area->installEventFilter(this);
 }
 
-void EditorWindow::guarded(const std::function<void()> &handler)
+void EditorWindow::guarded(const std::function<void()> &handler, const QString &burst)
 {
+    EditJournal *journal = m_journal;
+    if (journal)
+        journal->beginAction(objectName(), burst);
+    const auto done = qScopeGuard([this, journal] {
+        if (journal)
+            journal->endAction();
+        updateCaption();
+    });
     try {
         handler();
     } catch (const DialogCancelled &) {
@@ -458,13 +485,13 @@ void EditorWindow::guarded(const std::function<void()> &handler)
     } catch (const std::exception &e) {
         showFailure(QString::fromUtf8(e.what()));
     }
-    updateCaption();
 }
 
 void EditorWindow::updateCaption()
 {
     const bool unsaved = m_workbook && m_workbook->isModified();
     setWindowTitle(unsaved ? m_variant.caption + QStringLiteral(" (незаписани промени)") : m_variant.caption);
+    m_history->setAvailable(m_journal && m_journal->canUndo(objectName()), m_journal && m_journal->canRedo(objectName()));
 }
 
 void EditorWindow::showFailure(const QString &description)
@@ -485,7 +512,7 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
         } else if (t == QEvent::KeyRelease) {
             guarded([this] { TextTip_KeyUp(); });
         }
-    } else if (watched == TextObekt) {
+    } else if (watched == TextObekt && TextObekt->isEnabled()) { // a disabled box still shows its events here
         if (t == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             guarded([this, key] { TextObekt_KeyDown(key); });
@@ -547,10 +574,62 @@ void EditorWindow::closeEvent(QCloseEvent *event)
         return;
     }
     Timer1->stop();
+    stopJournal(true);
     updateCaption();
     if (m_startWindow)
         m_startWindow->show();
     event->accept();
+}
+
+void EditorWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_laidOut && m_loading == 0)
+        relayout();
+    fitSoon();
+}
+
+void EditorWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    fitSoon();
+}
+
+// Restored from maximised, the window would get back the whole available area as its inside
+// and its title bar would leave the screen; a window the manager placed partly off the screen
+// comes back too. Checked once the window system has settled the change.
+void EditorWindow::fitSoon()
+{
+    if (m_fitPending || !isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        fitInsideScreen();
+    });
+}
+
+void EditorWindow::fitInsideScreen()
+{
+    if (!screen() || windowState() != Qt::WindowNoState)
+        return;
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame))
+        return;
+    const QMargins border(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                          frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+    QRect inside = geometry();
+    inside.setSize(inside.size().boundedTo(available.marginsRemoved(border).size()));
+    // Moved by its frame so that the frame's corner lands inside the area.
+    const QRect room = available.marginsRemoved(border);
+    inside.moveLeft(std::clamp(inside.left(), room.left(), room.right() - inside.width() + 1));
+    inside.moveTop(std::clamp(inside.top(), room.top(), room.bottom() - inside.height() + 1));
+    setGeometry(inside);
+    // A busy window manager may still be restoring the window and ignore the request: looked
+    // at again a little later, a few times.
+    if (++m_fitTries < 8)
+        QTimer::singleShot(250, this, [this] { fitInsideScreen(); });
 }
 
 int EditorWindow::label(const QLabel *l) const

@@ -27,6 +27,8 @@ class Dialogs;
 class WorkbookWindow;
 class GenerationProgress;
 class Publishing;
+class EditHistory;
+class EditJournal;
 
 // One editor window, built from a variant record: FormP (catalogue site) and FormR
 // (advertising site) are this class. Every control carries its name as objectName.
@@ -42,6 +44,10 @@ public:
     ~EditorWindow() override;
 
     const Variant &variant() const { return m_variant; }
+
+    // Saves the workbook without asking anything (the session is ending); false when it
+    // could not be saved: the edits then stay in the journal for the next start.
+    bool saveWorkbook();
 
     // Loading. Steps 1 to 10 throw when the workbook cannot be reached (the caller reports
     // it and closes the window); every later step is skipped on failure.
@@ -84,6 +90,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -91,9 +99,18 @@ protected:
 private:
     void buildControls();
     void wireHandlers();
-    // Runs a handler started by the user; a failure it does not catch is shown and the
-    // editor stays open with everything written so far.
-    void guarded(const std::function<void()> &handler);
+    // Runs a handler started by the user as one undo step (`burst`: the box whose keystrokes
+    // join one step); a failure it does not catch is shown and the editor stays open with
+    // everything written so far.
+    void guarded(const std::function<void()> &handler, const QString &burst = QString());
+    // Undo or redo of the editor's last step, then the window shows the cells as they are.
+    void undoStep(bool redo);
+    void showRestoredState();
+    // Fonts and colours of the text areas from the style rows and the background cell.
+    void applyStoredLook();
+    // The journal: recovery offered on opening, then every edit recorded.
+    void startJournal();
+    void stopJournal(bool saved);
     void showFailure(const QString &description);
 
     // Loading steps.
@@ -102,6 +119,11 @@ private:
     void applyStyleRow(QWidget *control, const settings::StyleRow &row);
     void placeText2ByA24();
     void placeDesignRows();
+    void placeTopRows(double windowHeight);
+    double roomUnderPicture() const;
+    void relayout();
+    // The window, frame and title bar included, inside the screen's available area.
+    void fitInsideScreen();
 
     // Type list.
     void ListTip_Click();
@@ -112,6 +134,7 @@ private:
     void ListTip_MouseDown();
     void ListTip_MouseUp();
     void showPlaceholder();
+    void enableObjectEditing(bool enabled);
 
     // Object list.
     void ListObekt_Click();
@@ -135,6 +158,9 @@ private:
     // The title, the big text box and the header view.
     void TextZaglavie_Change();
     void Text_Change();
+    // Where the big text box writes; without a target it is empty and disabled, so that it
+    // neither shows another object's text nor takes typing that would go nowhere.
+    void setTextTarget(TextTarget target);
     void OpZaglavna_Click();
     void CommandButton14_Click();
     bool confirmHeaderChange();
@@ -232,6 +258,9 @@ private:
     QPointer<QWidget> m_startWindow;
     QPointer<SiteCheckWindow> m_checkWindow;
     std::unique_ptr<PictureFolder> m_pictures;
+    EditHistory *m_history = nullptr;
+    std::shared_ptr<EditJournal> m_journalShare;
+    EditJournal *m_journal = nullptr; // the workbook's, while this editor records into it
     OptionGroup m_options;
     std::array<OptionButton *, 4> m_slotOptions{};
     std::array<QLabel *, 4> m_slotRows{}, m_slotColumns{};
@@ -256,6 +285,10 @@ private:
     WorkbookWindow *m_workbookWindow = nullptr;
     bool m_cellsChangedElsewhere = false;
     QSize m_sizeOverride;
+    bool m_laidOut = false; // podredi has run once: later resizes lay the window out again
+    bool m_fitPending = false;
+    int m_fitTries = 0;
+    void fitSoon();
 
     double m_middleWidth = 0, m_middleLeft = 0, m_frameHeight = 0, m_frameWidth = 0;
 

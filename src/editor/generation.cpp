@@ -33,7 +33,7 @@ void EditorWindow::CommandButton3_Click()
         return;
     }
     // The big text box writes nowhere until the user picks its target again.
-    m_textTarget = TextTarget::None;
+    setTextTarget(TextTarget::None);
     m_generating = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto done = qScopeGuard([this] {

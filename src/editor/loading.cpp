@@ -27,15 +27,25 @@ void EditorWindow::Form_Load()
         m_startWindow->hide();
     m_loading = 1; // 2
     // 3: as wide and as high as the screen
+    // On a desktop the window is maximised: the window manager then keeps its frame and
+    // title bar inside the available area, and the layout follows the size it gets.
     const QSize screenSize = m_sizeOverride.isValid() ? m_sizeOverride
         : (screen() ? screen()->availableGeometry().size() : QSize(1024, 768));
-    resize(screenSize);
-    if (screen() && !m_sizeOverride.isValid())
-        move(screen()->availableGeometry().topLeft());
+    if (screen() && !m_sizeOverride.isValid()) {
+        // Restored, the window keeps room for its frame and title bar.
+        const QRect available = screen()->availableGeometry();
+        QRect normal(QPoint(), available.size() * 0.9);
+        normal.moveCenter(available.center());
+        setGeometry(normal);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        resize(screenSize);
+    }
     connectWorkbook(); // 4
+    startJournal();
     m_excel->setVisible(false); // 5
     catalogue::ensurePlaceholderObject(*m_catalogue); // 6
-    m_textTarget = TextTarget::FrontPage; // 7
+    setTextTarget(TextTarget::FrontPage); // 7
     // 8: the catalogue sheet is addressed directly; there is no active sheet to set.
     fillTypeList(); // 9
     // 10: an empty catalogue sheet opens with empty lists.
@@ -54,27 +64,7 @@ void EditorWindow::Form_Load()
         RT->setText(QStringLiteral("2"));
         KT->setText(QStringLiteral("1"));
     }
-    applyStyleRow(Text, settings::MainTextStyle); // 17
-    applyStyleRow(TextZaglavie, settings::TitleStyle);
-    applyStyleRow(Text2, settings::PictureTextStyle);
-    skipOnFailure([&] { // 18
-        const QColor back = colourFromNumber(cellWholeNumber(cell(settings::BackgroundColour)));
-        for (QWidget *w : {static_cast<QWidget *>(Text), static_cast<QWidget *>(TextZaglavie)}) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, back);
-            w->setPalette(p);
-        }
-    });
-    applyStyleRow(ListObekt, settings::ObjectListStyle); // 19
-    const std::pair<QWidget *, settings::StyleRow> textColours[] = { // 20
-        {Text, settings::MainTextStyle}, {TextZaglavie, settings::TitleStyle},
-        {Text2, settings::PictureTextStyle}, {ListObekt, settings::ObjectListStyle}};
-    for (const auto &[control, row] : textColours)
-        skipOnFailure([&] {
-            QPalette p = control->palette();
-            p.setColor(QPalette::Text, colourFromNumber(cellWholeNumber(cell(row.colourNumber()))));
-            control->setPalette(p);
-        });
+    applyStoredLook(); // 17 to 20
     skipOnFailure([&] { UnPrevu(); }); // 21
     skipOnFailure([&] { podredi(); });
     placeDesignRows();
@@ -83,11 +73,38 @@ void EditorWindow::Form_Load()
         Img->load(m_pictures->find(QStringLiteral("Osnova.JPG")));
         smali();
     });
+    m_laidOut = true;
     m_loading = 0; // 24
     if (m_startWindow) // 25
         m_startWindow->hide();
     m_excel->setVisible(false);
     updateCaption();
+}
+
+void EditorWindow::applyStoredLook()
+{
+    const auto cell = [this](CellAddress address) { return m_settings->value(address); };
+    applyStyleRow(Text, settings::MainTextStyle);
+    applyStyleRow(TextZaglavie, settings::TitleStyle);
+    applyStyleRow(Text2, settings::PictureTextStyle);
+    skipOnFailure([&] {
+        const QColor back = colourFromNumber(cellWholeNumber(cell(settings::BackgroundColour)));
+        for (QWidget *w : {static_cast<QWidget *>(Text), static_cast<QWidget *>(TextZaglavie)}) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, back);
+            w->setPalette(p);
+        }
+    });
+    applyStyleRow(ListObekt, settings::ObjectListStyle);
+    const std::pair<QWidget *, settings::StyleRow> textColours[] = {
+        {Text, settings::MainTextStyle}, {TextZaglavie, settings::TitleStyle},
+        {Text2, settings::PictureTextStyle}, {ListObekt, settings::ObjectListStyle}};
+    for (const auto &[control, row] : textColours)
+        skipOnFailure([&] {
+            QPalette p = control->palette();
+            p.setColor(QPalette::Text, colourFromNumber(cellWholeNumber(cell(row.colourNumber()))));
+            control->setPalette(p);
+        });
 }
 
 void EditorWindow::connectWorkbook()

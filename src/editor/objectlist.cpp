@@ -64,7 +64,7 @@ void EditorWindow::ListObekt_Click()
 
 void EditorWindow::TextObekt_Change()
 {
-    if (m_newType == 1)
+    if (m_newType == 1 || !TextObekt->isEnabled())
         return;
     if (KO->text().isEmpty()) {
         // The first object of a type that has none goes into row 3.
@@ -181,7 +181,7 @@ void EditorWindow::ListObekt_DblClick()
 
 void EditorWindow::ListObekt_MouseUp()
 {
-    m_textTarget = TextTarget::Object;
+    setTextTarget(TextTarget::Object);
     skipOnFailure([this] { Text->assign(m_catalogue->text(label(RI), label(KI))); });
 }
 

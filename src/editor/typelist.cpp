@@ -15,6 +15,7 @@ namespace veltor {
 void EditorWindow::ListTip_Click()
 {
     m_newType = 0;
+    enableObjectEditing(true);
     zapalniTip();
     m_typePosition = ListTip->listIndex() + 1;
     m_catalogue->setValue(label(RT) - 1, label(KT), Value(layerMarkup(m_typePosition)));
@@ -72,6 +73,9 @@ void EditorWindow::DobaviTip_Click()
     showPlaceholder();
     ListObekt->clearList();
     TextObekt->assign(QString());
+    // Until the new type is selected there is no type whose objects could be named, added
+    // or deleted: the labels still name an object of the type selected before.
+    enableObjectEditing(false);
     TextTip->show();
     const int c = *free;
     setLabel(KT, c);
@@ -82,9 +86,16 @@ void EditorWindow::DobaviTip_Click()
     OBNOVI();
 }
 
+void EditorWindow::enableObjectEditing(bool enabled)
+{
+    for (QWidget *w : {static_cast<QWidget *>(TextObekt), static_cast<QWidget *>(DobaviObekt),
+                       static_cast<QWidget *>(IztriiObekt)})
+        w->setEnabled(enabled);
+}
+
 void EditorWindow::ListTip_MouseDown()
 {
-    m_textTarget = TextTarget::Type;
+    setTextTarget(TextTarget::Type);
 }
 
 void EditorWindow::ListTip_MouseUp()

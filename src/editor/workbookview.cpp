@@ -35,6 +35,10 @@ void EditorWindow::Command4_Click()
 void EditorWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        m_fitTries = 0; // a new state: the window may need fitting again
+        fitSoon();
+    }
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_cellsChangedElsewhere) {
         m_cellsChangedElsewhere = false;
         guarded([this] { refreshAfterWorkbookWindow(); });

@@ -14,15 +14,13 @@ QString CommonDialog::showOpen(const QString &title, const QString &filter)
     return fileName;
 }
 
-void CommonDialog::showColour()
+bool CommonDialog::showColour()
 {
     const auto chosen = m_dialogs.colour(colourFromNumber(colourNumber));
-    if (!chosen) {
-        if (cancelError)
-            throw DialogCancelled();
-        return;
-    }
+    if (!chosen)
+        return false;
     colourNumber = int(numberFromColour(*chosen));
+    return true;
 }
 
 void CommonDialog::showFont()

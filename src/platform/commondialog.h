@@ -26,9 +26,9 @@ public:
     // The chosen file name, or empty text when cancelled with the setting off.
     // Throws DialogCancelled when cancelled with the setting on.
     QString showOpen(const QString &title, const QString &filter);
-    // Offers the colour chosen last. A cancel with the setting off keeps that colour, so the
-    // caller cannot tell it from a confirmation; with the setting on it throws DialogCancelled.
-    void showColour();
+    // Offers the colour chosen last; false when cancelled, whatever the cancellation setting:
+    // a colour the user did not choose must never be stored.
+    bool showColour();
     // Presets from `font`; the same cancellation rule.
     void showFont();
 

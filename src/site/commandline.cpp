@@ -2,6 +2,7 @@
 
 #include "site/defaultsite.h"
 #include "site/generatesite.h"
+#include "site/recovercommand.h"
 #include "site/sitefolder.h"
 #include "variants/variant.h"
 #include "workbook/error.h"
@@ -323,6 +324,18 @@ const QList<CommandLineOption> &commandLineOptions()
              return {};
          },
          [](const Command &c) { return publishOnly(c, QStringLiteral("--accept-new-key")); }},
+        {{QStringLiteral("recover")},
+         {},
+         QStringLiteral("възстановява незаписаните промени, оставени от срив, и записва работната книга"),
+         QStringLiteral("--recover [--site ПАПКА]"),
+         [](Command &c, const QString &) -> QString {
+             return chooseRun(c, QStringLiteral("--recover"), [](const Command &command, QTextStream &out, QTextStream &err) {
+                 return recoverSite(
+                     chooseSiteFolder(command.site, QCoreApplication::applicationDirPath(), documentsSiteFolder()).folder,
+                     out, err);
+             });
+         },
+         {}},
         {{QStringLiteral("site")},
          QStringLiteral("ПАПКА"),
          QStringLiteral("папката на сайта; без нея папката на програмата, когато съдържа Baza.xls, иначе Documents/Veltor"),

@@ -4,6 +4,7 @@
 #include "platform/qtdialogs.h"
 #include "site/defaultsite.h"
 #include "start/connection.h"
+#include "start/shutdown.h"
 #include "variants/variant.h"
 #include "workbook/application.h"
 #include "workbook/error.h"
@@ -157,6 +158,7 @@ void StartWindow::closeEvent(QCloseEvent *event)
 int runStartWindow(QApplication &app, const QString &siteFolder)
 {
     installBulgarianTranslations(app);
+    saveOnSessionEnd(app);
     QtDialogs dialogs;
     StartWindow window(siteFolder, dialogs, createDefaultSite);
     if (!window.start())

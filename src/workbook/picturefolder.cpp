@@ -4,6 +4,7 @@
 #include "workbook/safefile.h"
 
 #include "variants/variant.h"
+#include "workbook/editjournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,6 +322,92 @@ void PictureFolder::replaceVariants(const QString &fileName) const
         ix.names.insert(k);
 }
 
+EditJournal *PictureFolder::journaling() const
+{
+    return m_journal && m_journal->isRecording() ? m_journal : nullptr;
+}
+
+QString PictureFolder::asidePath() const
+{
+    return EditJournal::asideFolder(QFileInfo(m_path).absolutePath());
+}
+
+bool PictureFolder::hasExact(const QString &fileName) const
+{
+    return isFile(m_fsPath / toFs(fileName));
+}
+
+QString PictureFolder::newAsideName(const QString &fileName) const
+{
+    for (;;) {
+        const QString candidate = QStringLiteral("%1-%2-%3")
+                                      .arg(name())
+                                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                                      .arg(fileName);
+        if (!QFileInfo::exists(asidePath() + QLatin1Char('/') + candidate))
+            return candidate;
+    }
+}
+
+// Each of the journal's moves looks at the folder before changing it, as copyInto does: a
+// look after our own change would take it for another program's and list the folder.
+bool PictureFolder::moveAside(const QString &fileName, const QString &asideName)
+{
+    QDir().mkpath(asidePath());
+    refreshIfChanged();
+    std::error_code ec;
+    fs::rename(m_fsPath / toFs(fileName), toFs(asidePath() + QLatin1Char('/') + asideName), ec);
+    if (ec)
+        return false;
+    m_index->forgetExact(fileName);
+    noteOwnChange();
+    return true;
+}
+
+bool PictureFolder::takeBack(const QString &asideName, const QString &fileName)
+{
+    std::error_code ec;
+    fs::create_directories(m_fsPath, ec);
+    refreshIfChanged();
+    fs::rename(toFs(asidePath() + QLatin1Char('/') + asideName), m_fsPath / toFs(fileName), ec);
+    if (ec)
+        return false;
+    m_index->names.insert(fileName);
+    noteOwnChange();
+    return true;
+}
+
+bool PictureFolder::moveExact(const QString &fromName, const QString &toName)
+{
+    refreshIfChanged();
+    std::error_code ec;
+    fs::rename(m_fsPath / toFs(fromName), m_fsPath / toFs(toName), ec);
+    if (ec)
+        return false;
+    m_index->forgetExact(fromName);
+    m_index->names.insert(toName);
+    noteOwnChange();
+    return true;
+}
+
+// Before `fileName` is written, removed or renamed over: with a journal every spelling of
+// it on disk goes aside, told to the journal first; a name that is free is told as new.
+void PictureFolder::setAsideEveryVariant(const QString &fileName, const QString &except)
+{
+    EditJournal *journal = journaling();
+    bool any = false;
+    for (const QString &v : m_index->variants(fileName)) {
+        if (v == except || !hasExact(v))
+            continue;
+        const QString aside = newAsideName(v);
+        journal->fileReplaced(*this, v, aside);
+        moveAside(v, aside);
+        any = true;
+    }
+    if (!any && except.isEmpty())
+        journal->fileReplaced(*this, fileName, QString());
+}
+
 bool PictureFolder::copyInto(const QString &sourcePath, const QString &targetName)
 {
     QString fileName;
@@ -352,6 +439,10 @@ bool PictureFolder::copyInto(const QString &sourcePath, const QString &targetNam
     ok = ok && tmp.flush();
     tmp.close();
     std::error_code ec;
+    if (ok && journaling()) {
+        realPath(fileName); // the index checked against the disk
+        setAsideEveryVariant(fileName);
+    }
     if (ok)
         fs::rename(toFs(tmp.fileName()), m_fsPath / toFs(fileName), ec);
     if (!ok || ec) {
@@ -368,6 +459,14 @@ bool PictureFolder::remove(const QString &name)
     QString fileName;
     if (!fileNameOf(name, &fileName) || realPath(fileName).isEmpty())
         return false;
+    if (journaling()) {
+        const QStringList variants = m_index->variants(fileName);
+        setAsideEveryVariant(fileName);
+        for (const QString &v : variants)
+            if (hasExact(v))
+                return false;
+        return true;
+    }
     bool ok = true;
     for (const QString &v : m_index->variants(fileName)) {
         std::error_code ec;
@@ -393,6 +492,11 @@ bool PictureFolder::rename(const QString &fromName, const QString &toName)
     const QString sourceFile = QFileInfo(source).fileName();
     if (sourceFile == toFile)
         return true;
+    if (EditJournal *journal = journaling()) {
+        realPath(toFile);
+        setAsideEveryVariant(toFile, sourceFile);
+        journal->fileMoved(*this, sourceFile, toFile);
+    }
     std::error_code ec;
     fs::rename(toFs(source), m_fsPath / toFs(toFile), ec);
     if (ec)

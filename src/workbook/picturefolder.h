@@ -30,6 +30,8 @@ inline constexpr QStringView LinkPicturePrefix = u"tranzit."; // + the extension
 // short while after a change (the file system's time stamps are coarse) every answer is
 // also checked against the disk, so a file another program adds is found at once in the
 // spelling asked for, and in any other spelling once that while is over.
+class EditJournal;
+
 class PictureFolder {
 public:
     explicit PictureFolder(const QString &folderPath);
@@ -94,6 +96,20 @@ public:
         const PictureFolder &m_folder;
     };
 
+    // With a recording journal, every file this folder deletes or overwrites is moved into
+    // the journal's aside folder instead, and every change is told to the journal first.
+    void setJournal(EditJournal *journal) { m_journal = journal; }
+    // The aside folder: beside this folder, in the site folder.
+    QString asidePath() const;
+
+    // The journal's own moves, told to nobody. Names are exact names on disk.
+    bool hasExact(const QString &fileName) const;
+    // A fresh name in the aside folder for the content of `fileName`.
+    QString newAsideName(const QString &fileName) const;
+    bool moveAside(const QString &fileName, const QString &asideName);
+    bool takeBack(const QString &asideName, const QString &fileName);
+    bool moveExact(const QString &fromName, const QString &toName);
+
 private:
     struct Index;
     bool fileNameOf(const QString &given, QString *fileName) const;
@@ -101,10 +117,13 @@ private:
     void refreshIfChanged() const;
     void noteOwnChange() const;
     void replaceVariants(const QString &fileName) const;
+    EditJournal *journaling() const;
+    void setAsideEveryVariant(const QString &fileName, const QString &except = QString());
 
     QString m_path;
     std::filesystem::path m_fsPath;
     std::unique_ptr<Index> m_index;
+    EditJournal *m_journal = nullptr;
 };
 
 // The server path substitution of the page: every picture-folder reference gets the

@@ -67,6 +67,14 @@ QString systemCause(int error, bool reading)
     }
 }
 
+void syncFileToDisk(QFile &file)
+{
+    file.flush();
+#ifdef Q_OS_UNIX
+    ::fsync(file.handle());
+#endif
+}
+
 #ifdef Q_OS_UNIX
 
 namespace {

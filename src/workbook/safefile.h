@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+class QFile;
 class QLockFile;
 
 namespace veltor {
@@ -20,6 +21,9 @@ QByteArray readWholeFile(const QString &path);
 // file is then as it was (or, when only the final sync of the folder failed, new but
 // reported as not confirmed).
 void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup);
+
+// Forces what was written to an open file onto the disk (the edit journal's sync).
+void syncFileToDisk(QFile &file);
 
 // Finishes what an interrupted save of `path` with a backup left (see writeFileAtomically);
 // the next save does it too, this is for a run that may not save at all.

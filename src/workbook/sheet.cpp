@@ -1,6 +1,7 @@
 #include "workbook/sheet.h"
 
 #include "workbook/address.h"
+#include "workbook/editjournal.h"
 #include "workbook/error.h"
 #include "workbook/workbook.h"
 
@@ -60,12 +61,35 @@ void Sheet::setValue(int row, int column, const Value &value)
     // modified: the editor rewrites many cells with their own values.
     if (const Cell *old = cell(row, column); old && !old->formula && old->value == value)
         return;
+    EditJournal *journal = recordingJournal();
+    Cell before;
+    if (journal)
+        if (const Cell *old = cell(row, column))
+            before = *old;
     Cell &c = cellForWrite(row, column);
     // A written value replaces a formula, as typing over a formula cell does.
     c.formula.reset();
     c.value = value;
     c.asRead = false;
     touched();
+    if (journal)
+        journal->cellChanged(*this, row, column, before, c);
+}
+
+void Sheet::restoreCell(int row, int column, const Cell &cell)
+{
+    Cell &c = cellForWrite(row, column);
+    const Cell before = c;
+    c = cell;
+    touched();
+    if (EditJournal *journal = recordingJournal())
+        journal->cellChanged(*this, row, column, before, c);
+}
+
+EditJournal *Sheet::recordingJournal() const
+{
+    EditJournal *j = m_workbook ? m_workbook->journal() : nullptr;
+    return j && j->isRecording() ? j : nullptr;
 }
 
 Value Sheet::range(const QString &address) const
@@ -101,11 +125,18 @@ void Sheet::clearContents(int firstRow, int firstColumn, int lastRow, int lastCo
 {
     checkWritable(firstRow, firstColumn);
     checkWritable(lastRow, lastColumn);
+    EditJournal *journal = recordingJournal();
     for (int c = firstColumn; c <= std::min(lastColumn, int(m_columns.size())); ++c) {
         auto &col = m_columns[c - 1];
         for (int r = firstRow; r <= std::min(lastRow, int(col.size())); ++r) {
-            col[r - 1].value = Value();
-            col[r - 1].formula.reset();
+            Cell &cell = col[r - 1];
+            if (journal && cell.value.type() == Value::Type::Empty && !cell.formula)
+                continue;
+            const Cell before = journal ? cell : Cell();
+            cell.value = Value();
+            cell.formula.reset();
+            if (journal)
+                journal->cellChanged(*this, r, c, before, cell);
         }
     }
     touched();

@@ -13,6 +13,7 @@
 namespace veltor {
 
 class Workbook;
+class EditJournal;
 
 // A formula as the file stores it; the engine keeps its tokens untouched and only the
 // codec reads them. The cell's value is the formula's cached result.
@@ -79,6 +80,9 @@ public:
     // Empties the values of a rectangle; the cells keep their formatting.
     void clearContents(int firstRow, int firstColumn, int lastRow, int lastColumn);
 
+    // Puts a whole cell back as it was (value, formula, format): undo and redo.
+    void restoreCell(int row, int column, const Cell &cell);
+
     // For the codec: full cell access.
     const Cell *cell(int row, int column) const;
     Cell &cellForWrite(int row, int column);
@@ -90,6 +94,7 @@ public:
 private:
     void checkWritable(int row, int column) const;
     void touched();
+    EditJournal *recordingJournal() const;
 
     Workbook *m_workbook;
     QString m_name;

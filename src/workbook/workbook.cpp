@@ -1,5 +1,6 @@
 #include "workbook/workbook.h"
 
+#include "workbook/editjournal.h"
 #include "workbook/error.h"
 #include "workbook/safefile.h"
 #include "workbook/xls/xls.h"
@@ -10,6 +11,13 @@ namespace veltor {
 
 Workbook::Workbook() = default;
 Workbook::~Workbook() = default;
+
+std::shared_ptr<EditJournal> Workbook::editJournal()
+{
+    if (!m_journal)
+        m_journal = std::make_shared<EditJournal>(*this);
+    return m_journal;
+}
 
 std::unique_ptr<Workbook> Workbook::open(const QString &path, OpenMode mode)
 {
@@ -78,6 +86,8 @@ void Workbook::save()
         m_lock = std::make_unique<WorkbookLock>(m_path);
     writeFileAtomically(m_path, xls::writeWorkbook(*this), true);
     m_modified = false;
+    if (m_journal)
+        m_journal->saved(); // the journal's edits are in the file now
 }
 
 void Workbook::saveCopyAs(const QString &path) const

@@ -12,6 +12,7 @@ namespace xls {
 struct Source;
 }
 class WorkbookLock;
+class EditJournal;
 
 // An open workbook: its sheets in workbook order, the file it came from and what the
 // codec needs to write that file back in patch mode.
@@ -48,6 +49,11 @@ public:
     // Writes to another file (no backup, no lock taken).
     void saveCopyAs(const QString &path) const;
 
+    // The workbook's edit journal, made on first use; an editor keeps its share, so that
+    // the journal outlives a workbook closed under it.
+    std::shared_ptr<EditJournal> editJournal();
+    EditJournal *journal() const { return m_journal.get(); }
+
     // True when a cell changed since the workbook was opened or saved.
     bool isModified() const { return m_modified; }
     void markModified() { m_modified = true; }
@@ -62,6 +68,7 @@ private:
     std::shared_ptr<const xls::Source> m_source;
     std::unique_ptr<WorkbookLock> m_lock;
     bool m_modified = false;
+    std::shared_ptr<EditJournal> m_journal;
 };
 
 } // namespace veltor

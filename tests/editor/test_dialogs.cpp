@@ -45,18 +45,26 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DialogCancelled, dialog.showOpen(QStringLiteral("Open"), QStringLiteral("x|*.x")));
     }
 
+    // A cancel is told from a choice whatever the cancellation setting, and keeps the colour
+    // offered next time.
+    void colourCancelKeepsLastColour_data()
+    {
+        QTest::addColumn<bool>("cancelError");
+        QTest::newRow("setting off") << false;
+        QTest::newRow("setting on") << true;
+    }
     void colourCancelKeepsLastColour()
     {
+        QFETCH(bool, cancelError);
         ScriptedDialogs scripted;
         CommonDialog dialog(scripted);
+        dialog.cancelError = cancelError;
         scripted.answerColour(QColor(255, 0, 0));
-        dialog.showColour();
+        QVERIFY(dialog.showColour());
         QCOMPARE(dialog.colourNumber, 255); // red is 0x0000FF in blue-green-red order
-        dialog.showColour(); // cancelled, setting off: cannot be told from OK
+        QVERIFY(!dialog.showColour());
         QCOMPARE(dialog.colourNumber, 255);
         QCOMPARE(scripted.calls().last().prompt, QColor(255, 0, 0).name());
-        dialog.cancelError = true;
-        QVERIFY_THROWS_EXCEPTION(DialogCancelled, dialog.showColour());
     }
 
     void colourNumbers_data()

@@ -181,23 +181,40 @@ private slots:
         QCOMPARE(child<QWidget>(&e, "Text2")->font(), font);
     }
 
-    void cancelledDialogsWriteNothing_data() { addTargets(); }
+    // Cancelled font and colour dialogs store nothing and change no control, on a fresh editor
+    // (cancellation setting off) as well as after a font dialog has switched it on.
+    void cancelledDialogsWriteNothing_data()
+    {
+        QTest::addColumn<const Variant *>("variant");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("afterFontDialog");
+        const std::pair<const char *, const Variant *> editors[] = {{"FormP", &Variant::catalogue()},
+                                                                     {"FormR", &Variant::advertising()}};
+        for (const auto &[name, v] : editors)
+            for (int t = 1; t <= 4; ++t)
+                for (const bool after : {false, true})
+                    QTest::newRow(QStringLiteral("%1 target %2%3").arg(QLatin1String(name)).arg(t)
+                                      .arg(after ? QStringLiteral(" after font") : QString()).toLatin1())
+                        << v << t << after;
+    }
     void cancelledDialogsWriteNothing()
     {
+        QFETCH(bool, afterFontDialog);
         const Target t = openForRow();
         EditorWindow &e = *s->editor;
         const QStringList before = settingsCells(settings());
         const QFont font = child<QWidget>(&e, t.styled)->font();
         const QColor colour = child<QWidget>(&e, t.styled)->palette().color(QPalette::Text);
-        clickInto(e, t.area);
-        s->dialogs->answerFont(std::nullopt);
-        useFormatButton(e, "CommandButton16");
-        // The font command has switched the cancellation setting on: a cancelled colour
-        // dialog is told apart from a chosen colour.
-        QVERIFY(e.commonDialog().cancelError);
+        if (afterFontDialog) {
+            clickInto(e, t.area);
+            s->dialogs->answerFont(std::nullopt);
+            useFormatButton(e, "CommandButton16");
+        }
+        QCOMPARE(e.commonDialog().cancelError, afterFontDialog);
         clickInto(e, t.area);
         s->dialogs->answerColour(std::nullopt);
         useFormatButton(e, "CommandButton19");
+        QCOMPARE(s->dialogs->unusedAnswers(), 0);
         QCOMPARE(settingsCells(settings()), before);
         QCOMPARE(child<QWidget>(&e, t.styled)->font(), font);
         QCOMPARE(child<QWidget>(&e, t.styled)->palette().color(QPalette::Text), colour);
@@ -333,16 +350,31 @@ private slots:
         QVERIFY(!child<QPushButton>(&e, "CommandButton18")->isVisible());
     }
 
-    // A cancel that can be told apart stores no background at all.
+    // A cancelled background dialog stores nothing, whatever the cancellation setting: on a
+    // fresh editor it used to store black.
+    void cancelledBackgroundWritesNothing_data()
+    {
+        QTest::addColumn<const Variant *>("variant");
+        QTest::addColumn<bool>("afterFontDialog");
+        QTest::newRow("FormP fresh") << &Variant::catalogue() << false;
+        QTest::newRow("FormR fresh") << &Variant::advertising() << false;
+        QTest::newRow("FormP after font") << &Variant::catalogue() << true;
+    }
     void cancelledBackgroundWritesNothing()
     {
+        QFETCH(const Variant *, variant);
+        QFETCH(bool, afterFontDialog);
+        s->variant = variant;
         EditorWindow &e = s->open();
-        clickInto(e, "Text");
-        s->dialogs->answerFont(std::nullopt);
-        useFormatButton(e, "CommandButton16");
+        if (afterFontDialog) {
+            clickInto(e, "Text");
+            s->dialogs->answerFont(std::nullopt);
+            useFormatButton(e, "CommandButton16");
+        }
         const QStringList before = settingsCells(settings());
         s->dialogs->answerColour(std::nullopt);
         press(&e, "CommandButton17");
+        QCOMPARE(s->dialogs->unusedAnswers(), 0);
         QCOMPARE(settingsCells(settings()), before);
     }
 

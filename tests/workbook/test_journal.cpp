@@ -1,0 +1,206 @@
+// The edit journal on disk: replaying it on the saved workbook gives the cells just before
+// the crash, whatever byte the crash cut the file at; the pictures of an action the crash
+// cut short are put back; a declined journal puts the saved pictures back and is kept.
+#include "workbook/editjournal.h"
+#include "workbook/journalfile.h"
+#include "workbook/picturefolder.h"
+#include "workbook/workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace veltor;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QMap<QString, QByteArray> files(const QString &folder)
+{
+    QMap<QString, QByteArray> all;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        all.insert(name, bytesOf(folder + QLatin1Char('/') + name));
+    return all;
+}
+
+QStringList cells(const Workbook &wb)
+{
+    QStringList all;
+    for (int i = 0; i < wb.sheetCount(); ++i)
+        wb.sheetAt(i).forEachCell([&](int r, int c, const Cell &cell) {
+            if (cell.value.type() != Value::Type::Empty)
+                all << QStringLiteral("%1!%2,%3=%4:%5").arg(wb.sheetAt(i).name()).arg(r).arg(c)
+                           .arg(int(cell.value.type())).arg(cell.value.toText());
+        });
+    return all;
+}
+
+// A saved workbook and a picture folder, then four actions recorded in the journal; the
+// state after each action (cells and files), and the journal's size after each.
+struct Session {
+    QTemporaryDir dir;
+    QString workbookPath, pictures, journal;
+    QList<QStringList> cellsAfter;
+    QList<QMap<QString, QByteArray>> filesAfter;
+    QList<qint64> journalSizeAfter;
+
+    void run()
+    {
+        workbookPath = dir.filePath(QStringLiteral("Baza.xls"));
+        pictures = dir.filePath(QStringLiteral("Kartini"));
+        journal = EditJournal::journalPath(workbookPath);
+        QDir().mkpath(pictures);
+        write(pictures + QStringLiteral("/3_2.JPG"), "first picture");
+        write(pictures + QStringLiteral("/4_2.JPG"), "second picture");
+        write(dir.filePath(QStringLiteral("new.jpg")), "chosen picture");
+        {
+            auto wb = Workbook::createNew({QStringLiteral("TABLICA"), QStringLiteral("SABIRANE")});
+            wb->setPath(workbookPath);
+            wb->sheet(QStringLiteral("TABLICA")).setValue(3, 1, Value(QStringLiteral("Стол")));
+            wb->sheet(QStringLiteral("TABLICA")).setValue(4, 1, Value(QStringLiteral("Маса")));
+            wb->save();
+        }
+        auto wb = Workbook::open(workbookPath);
+        PictureFolder folder(pictures);
+        auto journalShare = wb->editJournal();
+        EditJournal &j = *journalShare;
+        j.attach();
+        folder.setJournal(&j);
+        Sheet &cat = wb->sheet(QStringLiteral("TABLICA"));
+        Sheet &set = wb->sheet(QStringLiteral("SABIRANE"));
+        const auto record = [&] {
+            j.sync();
+            cellsAfter << cells(*wb);
+            filesAfter << files(pictures);
+            journalSizeAfter << QFileInfo(journal).size();
+        };
+        record(); // as saved
+        j.beginAction(QStringLiteral("FormP"), QStringLiteral("TextZaglavie"));
+        set.setValue(2, 1, Value(QStringLiteral("Заглавие")));
+        set.setValue(13, 1, Value(QStringLiteral("Заглавие")));
+        j.endAction();
+        record();
+        j.beginAction(QStringLiteral("FormP"));
+        folder.copyInto(dir.filePath(QStringLiteral("new.jpg")), QStringLiteral("3_2.JPG")); // overwrites
+        folder.copyInto(dir.filePath(QStringLiteral("new.jpg")), QStringLiteral("3_3.JPG")); // a new file
+        set.setValue(18, 3, Value(10.5));
+        j.endAction();
+        record();
+        j.beginAction(QStringLiteral("FormP"));
+        // The first object deleted: the second moves up with its picture.
+        cat.setValue(3, 1, Value(QStringLiteral("Маса")));
+        cat.clearContents(4, 1, 4, 6);
+        folder.remove(QStringLiteral("3_2.JPG"));
+        folder.remove(QStringLiteral("3_3.JPG"));
+        folder.rename(QStringLiteral("4_2.JPG"), QStringLiteral("3_2.JPG"));
+        j.endAction();
+        record();
+        j.beginAction(QStringLiteral("FormP"));
+        set.setValue(22, 1, Value::logical(true));
+        j.endAction();
+        record();
+        // The crash: nothing saved, nothing closed.
+    }
+};
+
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The journal cut at many points: every action whose end record is whole comes back;
+    // pictures of a cut action are as before that action.
+    void replayAfterCut_data()
+    {
+        QTest::addColumn<int>("completeActions");
+        QTest::addColumn<int>("cutBack"); // bytes missing from the end of the journal
+        for (int actions = 0; actions <= 4; ++actions)
+            QTest::newRow(qPrintable(QStringLiteral("after %1 actions, whole").arg(actions))) << actions << 0;
+        for (int actions = 0; actions < 4; ++actions)
+            for (int cut : {1, 9, 40})
+                QTest::newRow(qPrintable(QStringLiteral("in action %1, %2 bytes short").arg(actions + 1).arg(cut)))
+                    << actions << cut;
+    }
+    void replayAfterCut()
+    {
+        QFETCH(int, completeActions);
+        QFETCH(int, cutBack);
+        Session s;
+        s.run();
+        // The file as it stood when the crash came: up to the end of action n + 1, less the
+        // bytes the crash kept from reaching the disk.
+        const QByteArray whole = bytesOf(s.journal);
+        const qint64 end = cutBack == 0 ? s.journalSizeAfter[completeActions] : s.journalSizeAfter[completeActions + 1] - cutBack;
+        QVERIFY(end > s.journalSizeAfter[completeActions] || cutBack == 0);
+        write(s.journal, whole.left(end));
+        if (cutBack > 0) {
+            // The pictures stand as the cut action left them.
+            QDir(s.pictures).removeRecursively();
+            QDir().mkpath(s.pictures);
+            for (auto it = s.filesAfter[completeActions + 1].begin(); it != s.filesAfter[completeActions + 1].end(); ++it)
+                write(s.pictures + QLatin1Char('/') + it.key(), it.value());
+        }
+
+        const journalfile::Contents journal = journalfile::read(s.journal);
+        QVERIFY(journal.readable);
+        QCOMPARE(int(journal.actions.size()), completeActions);
+        auto wb = Workbook::open(s.workbookPath);
+        QCOMPARE(journalfile::apply(journal, *wb, s.dir.path()), completeActions);
+        QCOMPARE(cells(*wb), s.cellsAfter[completeActions]);
+        if (cutBack == 0)
+            QCOMPARE(files(s.pictures), s.filesAfter.last()); // the pictures were never touched
+        else if (cutBack <= 9) // only the end record lost: every file step of the action is undone
+            QCOMPARE(files(s.pictures), s.filesAfter[completeActions]);
+    }
+
+    // Declined: the pictures go back to what they were at the last save, the workbook is
+    // not touched, and the journal is kept under another name.
+    void declinePutsSavedPicturesBack()
+    {
+        Session s;
+        s.run();
+        const QByteArray saved = bytesOf(s.workbookPath);
+        const journalfile::Contents journal = journalfile::read(s.journal);
+        QCOMPARE(int(journal.actions.size()), 4);
+        const QString kept = journalfile::decline(journal, s.workbookPath, s.dir.path());
+        QCOMPARE(files(s.pictures), s.filesAfter.first());
+        QCOMPARE(bytesOf(s.workbookPath), saved);
+        QVERIFY(!QFile::exists(s.journal));
+        QVERIFY(QFile::exists(kept));
+        QCOMPARE(int(journalfile::read(kept).actions.size()), 4);
+    }
+
+    // Damage that is not a cut: a flipped byte in the middle ends the reading there.
+    void flippedByteEndsReading()
+    {
+        Session s;
+        s.run();
+        QByteArray bytes = bytesOf(s.journal);
+        const qint64 inSecond = (s.journalSizeAfter[1] + s.journalSizeAfter[2]) / 2;
+        bytes[inSecond] = char(bytes[inSecond] ^ 0x20);
+        write(s.journal, bytes);
+        const journalfile::Contents journal = journalfile::read(s.journal);
+        QVERIFY(journal.torn);
+        QCOMPARE(int(journal.actions.size()), 1);
+        write(s.journal, "not a journal at all");
+        QVERIFY(!journalfile::read(s.journal).readable);
+    }
+};
+
+QTEST_MAIN(TestJournal)
+#include "test_journal.moc"
