@@ -11,6 +11,7 @@
 
 #include "appearance/pictureframe.h"
 #include "editor/editorwindow.h"
+#include "editorbench.h"
 #include "generator/composition.h"
 #include "generator/generate.h"
 #include "generator/page.h"
@@ -92,16 +93,7 @@ int main(int argc, char **argv)
     made->setPath(site.filePath(QStringLiteral("Baza.xls")));
     Workbook &wb = application->workbooks().add(std::move(made));
     Sheet &cat = wb.sheet(variant.catalogueSheet);
-    for (int t = 0; t < Types; ++t) {
-        const int c = catalogue::blockColumn(t);
-        cat.setValue(catalogue::NameRow, c, Value(QStringLiteral("Тип %1").arg(t + 1)));
-        for (int i = 0; i < ObjectsPerType; ++i)
-            cat.setRowValues(catalogue::objectRow(i), c,
-                             {Value(QStringLiteral("Обект %1 от тип %2").arg(i + 1).arg(t + 1)), Value(),
-                              Value(QStringLiteral("http://primer.bg/")), Value(QStringLiteral("obekt%1.html").arg(i)),
-                              Value(QStringLiteral("Кратък текст\r\nна два реда")),
-                              Value(QStringLiteral("Подробно описание на обекта с цена и размери."))});
-    }
+    bench::fillCatalogue(cat, Types, ObjectsPerType);
     // The picture folder trusts its index only for files older than a few seconds.
     QThread::sleep(4);
 
@@ -171,24 +163,10 @@ int main(int argc, char **argv)
 
     // The generate button, from the first type, as a user presses it.
     types->setListIndex(0);
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    bool progressShown = false;
-    QTimer ticker;
-    ticker.setInterval(20);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-        for (QWidget *w : QApplication::topLevelWidgets())
-            progressShown = progressShown || (w->inherits("QProgressDialog") && w->isVisible());
-    });
-    auto *generate = editor.findChild<QPushButton *>(QStringLiteral("CommandButton3"));
-    ticker.start();
-    sinceTick.start();
-    timer.restart();
-    QTest::mouseClick(generate, Qt::LeftButton);
-    const double window = ms(timer);
-    longestGap = std::max(longestGap, sinceTick.elapsed());
-    ticker.stop();
+    const bench::GeneratePress press = bench::pressGenerate(editor);
+    const double window = press.ms;
+    const qint64 longestGap = press.longestGapMs;
+    const bool progressShown = press.progressShown;
     const QByteArray windowPage = [&] {
         QFile f(site.filePath(QStringLiteral("index.html")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -5,6 +5,7 @@
 // - deleting a full type with its pictures, then undoing that, in the same run.
 
 #include "editor/editorwindow.h"
+#include "editorbench.h"
 #include "platform/scripteddialogs.h"
 #include "workbook/application.h"
 #include "workbook/catalogue.h"
@@ -64,16 +65,7 @@ int main(int argc, char **argv)
     made->setPath(site.filePath(QStringLiteral("Baza.xls")));
     Workbook &wb = application->workbooks().add(std::move(made));
     Sheet &cat = wb.sheet(variant.catalogueSheet);
-    for (int t = 0; t < Types; ++t) {
-        const int c = catalogue::blockColumn(t);
-        cat.setValue(catalogue::NameRow, c, Value(QStringLiteral("Тип %1").arg(t + 1)));
-        for (int i = 0; i < ObjectsPerType; ++i)
-            cat.setRowValues(catalogue::objectRow(i), c,
-                             {Value(QStringLiteral("Обект %1 от тип %2").arg(i + 1).arg(t + 1)), Value(),
-                              Value(QStringLiteral("http://primer.bg/")), Value(QStringLiteral("obekt%1.html").arg(i)),
-                              Value(QStringLiteral("Кратък текст\r\nна два реда")),
-                              Value(QStringLiteral("Подробно описание на обекта с цена и размери."))});
-    }
+    bench::fillCatalogue(cat, Types, ObjectsPerType);
     QThread::sleep(4); // the picture folder trusts its index only for files older than that
 
     ScriptedDialogs dialogs;

@@ -7,6 +7,7 @@
 // Prints "key value" lines for the table script.
 //   bench_editor_site DIR
 #include "editor/editorwindow.h"
+#include "editorbench.h"
 #include "generator/generate.h"
 #include "generator/page.h"
 #include "platform/scripteddialogs.h"
@@ -63,24 +64,10 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     std::printf("open_s %.3f\nopen_rss_kib %ld\nopen_peak_kib %ld\n", seconds(timer), currentRssKiB(), peakRssKiB());
 
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    bool progressShown = false;
-    QTimer ticker;
-    ticker.setInterval(20);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-        for (QWidget *w : QApplication::topLevelWidgets())
-            progressShown = progressShown || (w->inherits("QProgressDialog") && w->isVisible());
-    });
-    auto *generate = editor.findChild<QPushButton *>(QStringLiteral("CommandButton3"));
-    ticker.start();
-    sinceTick.start();
-    timer.restart();
-    QTest::mouseClick(generate, Qt::LeftButton);
-    const double window = seconds(timer);
-    longestGap = std::max(longestGap, sinceTick.elapsed());
-    ticker.stop();
+    const bench::GeneratePress press = bench::pressGenerate(editor);
+    const double window = press.ms / 1000;
+    const qint64 longestGap = press.longestGapMs;
+    const bool progressShown = press.progressShown;
     const QByteArray windowPage = readAll(QDir(site).filePath(QStringLiteral("index.html")));
 
     Workbook &wb = *connection.workbook;
