@@ -1,7 +1,10 @@
 #pragma once
 
+#include "workbookwindow/gridtext.h"
+
 #include <QHash>
 #include <QTableView>
+#include <optional>
 
 namespace veltor {
 
@@ -30,6 +33,7 @@ signals:
     void longTextRequested(const QModelIndex &index);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
@@ -38,6 +42,7 @@ private:
     QRect selectedRectangle() const; // 1-based rows and columns; null when nothing is selected
 
     SheetModel *m_model;
+    std::optional<GridText> m_text; // laid out in the view's font
 };
 
 } // namespace veltor
