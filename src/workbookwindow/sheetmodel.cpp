@@ -23,13 +23,15 @@ SheetModel::SheetModel(Workbook &workbook, Sheet &sheet, QObject *parent)
 
 QString SheetModel::shownText(const Value &value)
 {
-    QString text = value.toText();
+    const QString text = value.toText();
+    const qsizetype scanned = std::min<qsizetype>(text.size(), ShownCharacters + 1);
+    const QChar *chars = text.constData(); // read only: the cell's own text is not copied
     qsizetype lineEnd = -1;
-    for (qsizetype i = 0; i < text.size() && i <= ShownCharacters && lineEnd < 0; ++i)
-        if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n'))
+    for (qsizetype i = 0; i < scanned && lineEnd < 0; ++i)
+        if (chars[i] == QLatin1Char('\r') || chars[i] == QLatin1Char('\n'))
             lineEnd = i;
     if (lineEnd >= 0 || text.size() > ShownCharacters)
-        text = text.left(std::min<qsizetype>(lineEnd >= 0 ? lineEnd : text.size(), ShownCharacters)) + QChar(0x2026);
+        return text.left(std::min<qsizetype>(lineEnd >= 0 ? lineEnd : text.size(), ShownCharacters)) + QChar(0x2026);
     return text;
 }
 

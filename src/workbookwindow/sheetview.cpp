@@ -56,6 +56,10 @@ SheetView::SheetView(SheetModel *model, QWidget *parent) : QTableView(parent), m
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
+    // Every pixel of the grid is painted by the grid itself.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    verticalHeader()->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalHeader()->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -146,9 +150,12 @@ void SheetView::paintEvent(QPaintEvent *event)
 
     if (showGrid()) {
         // Lines one pixel wide, as filled rectangles: the painter's fastest path.
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        const QColor grid = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+        if (!m_gridColour.isValid()) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            m_gridColour = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+        }
+        const QColor grid = m_gridColour;
         const int top = shownRows.first().position, bottom = shownRows.last().position + shownRows.last().size;
         const int left = shownColumns.first().position, right = shownColumns.last().position + shownColumns.last().size;
         for (const Span &column : shownColumns)
@@ -170,6 +177,13 @@ void SheetView::paintEvent(QPaintEvent *event)
             painter.fillRect(QRect(r.right() - t + 1, r.top(), t, r.height()), frame);
         }
     }
+}
+
+void SheetView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        m_gridColour = QColor();
+    QTableView::changeEvent(event);
 }
 
 QModelIndex SheetView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -34,6 +34,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
@@ -43,6 +44,7 @@ private:
 
     SheetModel *m_model;
     std::optional<GridText> m_text; // laid out in the view's font
+    QColor m_gridColour;            // the style's, asked once
 };
 
 } // namespace veltor

@@ -6,7 +6,7 @@
 #include "workbook/error.h"
 #include "workbook/workbook.h"
 #include "workbook/xls/columnwidths.h"
-#include "workbookwindow/flatscrollstyle.h"
+#include "workbookwindow/flatstyle.h"
 #include "workbookwindow/sheetmodel.h"
 #include "workbookwindow/sheetview.h"
 
@@ -61,6 +61,7 @@ WorkbookWindow::WorkbookWindow(Workbook &workbook, Dialogs &dialogs, QWidget *ow
 
 void WorkbookWindow::buildControls()
 {
+    m_flatStyle = new FlatStyle(this);
     auto *top = new QHBoxLayout;
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("Adres"));
@@ -72,6 +73,8 @@ void WorkbookWindow::buildControls()
     m_longButton = new QPushButton(S("ТЕКСТ…"), this);
     m_longButton->setObjectName(QStringLiteral("DalagTekstButon"));
     m_longButton->setToolTip(S("Текстът на клетката в многоредов редактор"));
+    m_address->setStyle(m_flatStyle);
+    m_editLine->setStyle(m_flatStyle);
     top->addWidget(m_address);
     top->addWidget(m_editLine, 1);
     top->addWidget(m_longButton);
@@ -109,6 +112,7 @@ void WorkbookWindow::buildControls()
         l->setContentsMargins(0, 0, 0, 0);
         m_findText = new QLineEdit(m_findBar);
         m_findText->setObjectName(QStringLiteral("Tarsene"));
+        m_findText->setStyle(m_flatStyle);
         auto *previous = new QPushButton(S("◀ ПРЕДИШЕН"), m_findBar);
         previous->setObjectName(QStringLiteral("Predishen"));
         auto *next = new QPushButton(S("СЛЕДВАЩ ▶"), m_findBar);
@@ -186,10 +190,8 @@ SheetView *WorkbookWindow::viewAt(int index)
     Sheet &sheet = *m_sheets.at(index);
     auto *model = new SheetModel(m_workbook, sheet, this);
     auto *view = new SheetView(model, m_tabs);
-    if (!m_scrollStyle)
-        m_scrollStyle = new FlatScrollStyle(this);
-    view->verticalScrollBar()->setStyle(m_scrollStyle);
-    view->horizontalScrollBar()->setStyle(m_scrollStyle);
+    view->verticalScrollBar()->setStyle(m_flatStyle);
+    view->horizontalScrollBar()->setStyle(m_flatStyle);
     const xls::ColumnWidths widths = xls::storedColumnWidths(m_workbook, sheet.name());
     view->applyStoredWidths(widths.columns, widths.standard);
     {

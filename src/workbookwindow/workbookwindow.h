@@ -12,7 +12,7 @@ class QTimer;
 namespace veltor {
 
 class Dialogs;
-class FlatScrollStyle;
+class FlatStyle;
 class MemoBox;
 class Sheet;
 class SheetView;
@@ -75,7 +75,7 @@ private:
     MemoBox *m_longText;
     QTabWidget *m_tabs;
     QList<Sheet *> m_sheets; // in tab order
-    FlatScrollStyle *m_scrollStyle = nullptr; // shared by the grids' scroll bars
+    FlatStyle *m_flatStyle; // of the edit lines and the grids' scroll bars
     QTimer *m_statusTimer;
     QPoint m_longEditing; // column and row of the cell in the multi-line editor
     int m_longSheet = -1;

@@ -1,18 +1,41 @@
-#include "workbookwindow/flatscrollstyle.h"
+#include "workbookwindow/flatstyle.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 
 namespace veltor {
 
-FlatScrollStyle::FlatScrollStyle(QObject *parent) : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+FlatStyle::FlatStyle(QObject *parent) : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
 {
     setParent(parent);
 }
 
-void FlatScrollStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                              const QWidget *widget) const
+{
+    const QRect r = option->rect;
+    if (element == PE_PanelLineEdit) {
+        painter->fillRect(r, option->palette.brush(QPalette::Base));
+        const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+        if (frame && frame->lineWidth > 0)
+            proxy()->drawPrimitive(PE_FrameLineEdit, option, painter, widget);
+        return;
+    }
+    if (element == PE_FrameLineEdit) {
+        const QColor line = option->palette.color((option->state & State_HasFocus) ? QPalette::Highlight : QPalette::Mid);
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), line);
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), line);
+        painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), line);
+        painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), line);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                                          const QWidget *widget) const
 {
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
