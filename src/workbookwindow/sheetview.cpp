@@ -49,8 +49,14 @@ QString tsvField(const QString &text)
 SheetView::SheetView(SheetModel *model, QWidget *parent) : QTableView(parent), m_model(model)
 {
     setObjectName(model->sheet().name());
-    setHorizontalHeader(new SheetHeader(Qt::Horizontal, this));
-    setVerticalHeader(new SheetHeader(Qt::Vertical, this));
+    auto *columns = new SheetHeader(Qt::Horizontal, this), *rows = new SheetHeader(Qt::Vertical, this);
+    // Sizes and modes before the model: set afterwards, each of the 65,536 rows would be
+    // resized and announced one by one.
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    rows->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    setHorizontalHeader(columns);
+    setVerticalHeader(rows);
     setModel(model);
     setItemDelegate(new CellDelegate(this));
     setWordWrap(false);
@@ -58,11 +64,8 @@ SheetView::SheetView(SheetModel *model, QWidget *parent) : QTableView(parent), m
                     | QAbstractItemView::AnyKeyPressed);
     // Every pixel of the grid is painted by the grid itself.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    verticalHeader()->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    horizontalHeader()->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    rows->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    columns->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setCurrentIndex(model->index(0, 0));
 }
 
