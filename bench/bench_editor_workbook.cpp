@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -54,6 +55,22 @@ void settle()
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
 }
+
+// Counts the paints of a widget and how much of it they covered: a page counts as painted
+// only when the grid really drew it.
+struct PaintCounter : QObject {
+    int paints = 0;
+    qint64 pixels = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRect r = static_cast<QPaintEvent *>(event)->rect();
+            pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -109,12 +126,18 @@ int main(int argc, char **argv)
     }
     SheetView *view = window->currentView();
     view->setFocus();
+    PaintCounter painted;
+    view->viewport()->installEventFilter(&painted);
+    const qint64 pagePixels = qint64(view->viewport()->width()) * view->viewport()->height();
     // First and last used row with one jump, as a drag of the scroll bar to the end does.
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     settle();
     const double jumped = ms(timer), jumpedCpu = cpuMs() - cpuStart;
+    const int jumpPaints = painted.paints;
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
     settle();
+    painted.paints = 0;
+    painted.pixels = 0;
     timer.restart();
     const double pagingStart = cpuMs();
     int pages = 0;
@@ -124,12 +147,19 @@ int main(int argc, char **argv)
         ++pages;
     }
     const double total = opened + ms(timer), totalCpu = openedCpu + cpuMs() - pagingStart;
+    // A page down may keep a row of the page before, moved rather than painted again.
+    if (jumpPaints < 1 || painted.pixels < qint64(pages) * pagePixels * 9 / 10) {
+        std::fprintf(stderr, "the grid was not painted on every page: %d paints, %.1f pages of pixels for %d pages\n",
+                     painted.paints, double(painted.pixels) / double(pagePixels), pages);
+        return 1;
+    }
     const long peakAfter = peakRssKiB();
     std::printf("catalogue sheet: %d rows used, %d columns used\n", lastRow, catalogue.lastColumn());
     std::printf("window opened:              %9.1f ms wall, %.1f ms processor\n", opened, openedCpu);
     std::printf("opened and jumped to the last used cell: %9.1f ms wall, %.1f ms processor\n", jumped, jumpedCpu);
-    std::printf("opened and paged to row %d: %9.1f ms wall, %.1f ms processor (%d pages, each painted)\n",
-                view->currentIndex().row() + 1, total, totalCpu, pages);
+    std::printf("opened and paged to row %d: %9.1f ms wall, %.1f ms processor (%d pages; %d paints, %.1f pages of pixels)\n",
+                view->currentIndex().row() + 1, total, totalCpu, pages, painted.paints,
+                double(painted.pixels) / double(pagePixels));
     std::printf("peak memory: %ld MiB before the window, %ld MiB after\n", peakBefore / 1024, peakAfter / 1024);
 
     const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));

@@ -21,6 +21,30 @@ SheetModel::SheetModel(Workbook &workbook, Sheet &sheet, QObject *parent)
 {
 }
 
+QString SheetModel::shownText(const Value &value)
+{
+    const QString text = value.toText();
+    const qsizetype scanned = std::min<qsizetype>(text.size(), ShownCharacters + 1);
+    const QChar *chars = text.constData(); // read only: the cell's own text is not copied
+    qsizetype lineEnd = -1;
+    for (qsizetype i = 0; i < scanned && lineEnd < 0; ++i)
+        if (chars[i] == QLatin1Char('\r') || chars[i] == QLatin1Char('\n'))
+            lineEnd = i;
+    if (lineEnd >= 0 || text.size() > ShownCharacters)
+        return text.left(std::min<qsizetype>(lineEnd >= 0 ? lineEnd : text.size(), ShownCharacters)) + QChar(0x2026);
+    return text;
+}
+
+Qt::Alignment SheetModel::alignment(const Value &value)
+{
+    const Value::Type t = value.type();
+    if (t == Value::Type::Number)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (t == Value::Type::Logical || t == Value::Type::Error)
+        return Qt::AlignCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 int SheetModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : Sheet::MaxRows;
@@ -36,27 +60,12 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
     const Sheet &sheet = m_sheet; // reading never creates a cell
     const int row = index.row() + 1, column = index.column() + 1;
     switch (role) {
-    case Qt::DisplayRole: {
-        const Value v = sheet.value(row, column);
-        QString text = v.toText();
-        qsizetype lineEnd = -1;
-        for (qsizetype i = 0; i < text.size() && i <= ShownCharacters && lineEnd < 0; ++i)
-            if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n'))
-                lineEnd = i;
-        if (lineEnd >= 0 || text.size() > ShownCharacters)
-            text = text.left(std::min<qsizetype>(lineEnd >= 0 ? lineEnd : text.size(), ShownCharacters)) + QChar(0x2026);
-        return text;
-    }
+    case Qt::DisplayRole:
+        return shownText(sheet.value(row, column));
     case Qt::EditRole:
         return cellText(row, column);
-    case Qt::TextAlignmentRole: {
-        const Value::Type t = sheet.value(row, column).type();
-        if (t == Value::Type::Number)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        if (t == Value::Type::Logical || t == Value::Type::Error)
-            return QVariant::fromValue(Qt::AlignCenter);
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignment(sheet.value(row, column)));
     case Qt::ToolTipRole:
         return isFormula(row, column) ? formulaText(row, column) : QVariant();
     default:

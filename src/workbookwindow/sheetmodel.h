@@ -5,6 +5,7 @@
 namespace veltor {
 
 class Sheet;
+class Value;
 class Workbook;
 
 // One worksheet as a table of the format's full 65,536 rows and 256 columns. Nothing is
@@ -24,6 +25,10 @@ public:
     // Writes a typed text through the engine; a refused value leaves the cell as it was and
     // is announced by `refused`.
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    // What a cell shows of its value: its first line, at most a hundred characters of it.
+    static QString shownText(const Value &value);
+    static Qt::Alignment alignment(const Value &value); // numbers right, logicals and errors centred
 
     // The cell's full text for editing: its value, or its formula.
     QString cellText(int row, int column) const;

@@ -1,6 +1,7 @@
 #include "workbookwindow/sheetview.h"
 
 #include "workbook/sheet.h"
+#include "workbookwindow/sheetheader.h"
 #include "workbookwindow/sheetmodel.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -30,43 +32,6 @@ public:
             line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
     }
-
-    // Cells are drawn the way spreadsheets draw them: one line, cut at the cell's edge. Only
-    // the characters that can fit are handed to the painter, and through its plain text path:
-    // laying out and eliding whole texts made paging the catalogue slow.
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        // Most cells of a page are empty: the view's own background is all they need.
-        if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
-            && index.data(Qt::DisplayRole).toString().isEmpty())
-            return;
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        if (text.isEmpty())
-            return;
-        const QRect r = opt.rect.adjusted(3, 0, -3, 0);
-        const QFontMetrics &fm = opt.fontMetrics;
-        const int fits = r.width() / std::max(1, fm.horizontalAdvance(QLatin1Char('.'))) + 1;
-        const QString shown = text.left(fits);
-        int x = r.x();
-        if (opt.displayAlignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const int width = fm.horizontalAdvance(shown);
-            x = (opt.displayAlignment & Qt::AlignRight) ? r.right() - width : r.x() + (r.width() - width) / 2;
-            x = std::max(x, r.x());
-        }
-        const bool selected = opt.state & QStyle::State_Selected;
-        painter->save();
-        painter->setClipRect(r);
-        painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QPoint(x, r.y() + (r.height() - fm.height()) / 2 + fm.ascent()), shown);
-        painter->restore();
-    }
 };
 
 // A cell of tab-separated text, quoted the way spreadsheets quote it on the clipboard.
@@ -84,19 +49,23 @@ QString tsvField(const QString &text)
 SheetView::SheetView(SheetModel *model, QWidget *parent) : QTableView(parent), m_model(model)
 {
     setObjectName(model->sheet().name());
+    auto *columns = new SheetHeader(Qt::Horizontal, this), *rows = new SheetHeader(Qt::Vertical, this);
+    // Sizes and modes before the model: set afterwards, each of the 65,536 rows would be
+    // resized and announced one by one.
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    rows->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    setHorizontalHeader(columns);
+    setVerticalHeader(rows);
     setModel(model);
     setItemDelegate(new CellDelegate(this));
     setWordWrap(false);
-    // Cell texts need no shaping beyond what the font's glyphs give; skipping it makes
-    // painting a page of cells several times faster.
-    QFont cellFont = font();
-    cellFont.setStyleStrategy(QFont::PreferNoShaping);
-    setFont(cellFont);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Every pixel of the grid is painted by the grid itself.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    rows->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    columns->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setCurrentIndex(model->index(0, 0));
 }
 
@@ -116,6 +85,108 @@ void SheetView::applyStoredWidths(const QHash<int, int> &widths, int standard)
         else
             setColumnWidth(it.key() - 1, pixels(it.value()));
     }
+}
+
+void SheetView::paintEvent(QPaintEvent *event)
+{
+    // One pass over the exposed cells, straight from the sheet: background, selection, texts
+    // in one glyph run, grid lines in one call, the cursor's frame. No delegate, style or
+    // model call per cell: a page of the catalogue is hundreds of cells.
+    const QRect area = event->rect();
+    QPainter painter(viewport());
+    const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    painter.fillRect(area, palette().brush(group, QPalette::Base));
+    const QHeaderView *rows = verticalHeader(), *columns = horizontalHeader();
+    const int firstRow = rows->logicalIndexAt(area.top()), firstColumn = columns->logicalIndexAt(area.left());
+    if (firstRow < 0 || firstColumn < 0)
+        return;
+    int lastRow = rows->logicalIndexAt(area.bottom()), lastColumn = columns->logicalIndexAt(area.right());
+    if (lastRow < 0)
+        lastRow = rows->count() - 1;
+    if (lastColumn < 0)
+        lastColumn = columns->count() - 1;
+
+    struct Span {
+        int index, position, size;
+    };
+    const auto spans = [](const QHeaderView *header, int first, int last) {
+        QList<Span> out;
+        for (int i = first; i <= last; ++i)
+            if (!header->isSectionHidden(i) && header->sectionSize(i) > 0)
+                out.append({i, header->sectionViewportPosition(i), header->sectionSize(i)});
+        return out;
+    };
+    const QList<Span> shownRows = spans(rows, firstRow, lastRow), shownColumns = spans(columns, firstColumn, lastColumn);
+    if (shownRows.isEmpty() || shownColumns.isEmpty())
+        return;
+
+    QList<QRect> selected; // as x: column, y: row
+    for (const QItemSelectionRange &r : selectionModel()->selection())
+        selected.append(QRect(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom())));
+    const auto isSelected = [&selected](int row, int column) {
+        for (const QRect &r : std::as_const(selected))
+            if (r.contains(column, row))
+                return true;
+        return false;
+    };
+    const QBrush highlight = palette().brush(group, QPalette::Highlight);
+    const QColor text = palette().color(group, QPalette::Text);
+    const QColor highlightedText = palette().color(group, QPalette::HighlightedText);
+    if (!m_text || m_text->font() != font())
+        m_text.emplace(font());
+
+    const Sheet &sheet = m_model->sheet();
+    for (const Span &row : shownRows) {
+        for (const Span &column : shownColumns) {
+            const QRect cell(column.position, row.position, column.size, row.size);
+            const bool inSelection = !selected.isEmpty() && isSelected(row.index, column.index);
+            if (inSelection)
+                painter.fillRect(cell, highlight);
+            const Cell *c = sheet.cell(row.index + 1, column.index + 1);
+            if (!c || c->value.type() == Value::Type::Empty)
+                continue;
+            m_text->add(SheetModel::shownText(c->value), cell.adjusted(3, 0, -4, 0), SheetModel::alignment(c->value),
+                        inSelection ? highlightedText : text);
+        }
+    }
+    m_text->draw(painter);
+
+    if (showGrid()) {
+        // Lines one pixel wide, as filled rectangles: the painter's fastest path.
+        if (!m_gridColour.isValid()) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            m_gridColour = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+        }
+        const QColor grid = m_gridColour;
+        const int top = shownRows.first().position, bottom = shownRows.last().position + shownRows.last().size;
+        const int left = shownColumns.first().position, right = shownColumns.last().position + shownColumns.last().size;
+        for (const Span &column : shownColumns)
+            painter.fillRect(QRect(column.position + column.size - 1, top, 1, bottom - top), grid);
+        for (const Span &row : shownRows)
+            painter.fillRect(QRect(left, row.position + row.size - 1, right - left, 1), grid);
+    }
+
+    // The cursor: a frame inside the current cell, as spreadsheets mark it.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !isColumnHidden(current.column())) {
+        const QRect r = visualRect(current).adjusted(0, 0, -1, -1);
+        if (r.intersects(area) && r.width() > 0 && r.height() > 0) {
+            const QColor frame = palette().color(group, QPalette::Text);
+            const int t = std::min({2, r.width(), r.height()});
+            painter.fillRect(QRect(r.left(), r.top(), r.width(), t), frame);
+            painter.fillRect(QRect(r.left(), r.bottom() - t + 1, r.width(), t), frame);
+            painter.fillRect(QRect(r.left(), r.top(), t, r.height()), frame);
+            painter.fillRect(QRect(r.right() - t + 1, r.top(), t, r.height()), frame);
+        }
+    }
+}
+
+void SheetView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        m_gridColour = QColor();
+    QTableView::changeEvent(event);
 }
 
 QModelIndex SheetView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

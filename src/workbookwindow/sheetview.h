@@ -1,7 +1,10 @@
 #pragma once
 
+#include "workbookwindow/gridtext.h"
+
 #include <QHash>
 #include <QTableView>
+#include <optional>
 
 namespace veltor {
 
@@ -30,6 +33,8 @@ signals:
     void longTextRequested(const QModelIndex &index);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
@@ -38,6 +43,8 @@ private:
     QRect selectedRectangle() const; // 1-based rows and columns; null when nothing is selected
 
     SheetModel *m_model;
+    std::optional<GridText> m_text; // laid out in the view's font
+    QColor m_gridColour;            // the style's, asked once
 };
 
 } // namespace veltor

@@ -6,6 +6,7 @@
 #include "workbook/error.h"
 #include "workbook/workbook.h"
 #include "workbook/xls/columnwidths.h"
+#include "workbookwindow/flatstyle.h"
 #include "workbookwindow/sheetmodel.h"
 #include "workbookwindow/sheetview.h"
 
@@ -18,7 +19,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,6 +52,7 @@ WorkbookWindow::WorkbookWindow(Workbook &workbook, Dialogs &dialogs, QWidget *ow
     buildControls();
     for (int i = 0; i < workbook.sheetCount(); ++i)
         addSheetTab(workbook.sheetAt(i));
+    viewAt(m_tabs->currentIndex());
     if (owner)
         owner->installEventFilter(this);
     resize(1000, 640);
@@ -57,6 +61,7 @@ WorkbookWindow::WorkbookWindow(Workbook &workbook, Dialogs &dialogs, QWidget *ow
 
 void WorkbookWindow::buildControls()
 {
+    m_flatStyle = new FlatStyle(this);
     auto *top = new QHBoxLayout;
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("Adres"));
@@ -68,6 +73,8 @@ void WorkbookWindow::buildControls()
     m_longButton = new QPushButton(S("ТЕКСТ…"), this);
     m_longButton->setObjectName(QStringLiteral("DalagTekstButon"));
     m_longButton->setToolTip(S("Текстът на клетката в многоредов редактор"));
+    m_address->setStyle(m_flatStyle);
+    m_editLine->setStyle(m_flatStyle);
     top->addWidget(m_address);
     top->addWidget(m_editLine, 1);
     top->addWidget(m_longButton);
@@ -105,6 +112,7 @@ void WorkbookWindow::buildControls()
         l->setContentsMargins(0, 0, 0, 0);
         m_findText = new QLineEdit(m_findBar);
         m_findText->setObjectName(QStringLiteral("Tarsene"));
+        m_findText->setStyle(m_flatStyle);
         auto *previous = new QPushButton(S("◀ ПРЕДИШЕН"), m_findBar);
         previous->setObjectName(QStringLiteral("Predishen"));
         auto *next = new QPushButton(S("СЛЕДВАЩ ▶"), m_findBar);
@@ -146,7 +154,10 @@ void WorkbookWindow::buildControls()
     connect(m_editLine, &QLineEdit::returnPressed, this, &WorkbookWindow::writeEditLine);
     m_editLine->installEventFilter(this);
     connect(m_longButton, &QPushButton::clicked, this, &WorkbookWindow::openLongEditor);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { showCurrentCell(); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        viewAt(index);
+        showCurrentCell();
+    });
 
     auto *findKey = new QShortcut(QKeySequence::Find, this);
     connect(findKey, &QShortcut::activated, this, &WorkbookWindow::openFind);
@@ -164,11 +175,35 @@ void WorkbookWindow::buildControls()
 
 void WorkbookWindow::addSheetTab(Sheet &sheet)
 {
+    // A sheet's grid is made when its tab is first shown: a grid over 65,536 rows costs
+    // milliseconds to set up, and most sheets are never looked at.
+    m_sheets.append(&sheet);
+    m_tabs->addTab(new QWidget(m_tabs), sheet.name());
+}
+
+SheetView *WorkbookWindow::viewAt(int index)
+{
+    if (index < 0 || index >= m_tabs->count())
+        return nullptr;
+    if (auto *view = qobject_cast<SheetView *>(m_tabs->widget(index)))
+        return view;
+    Sheet &sheet = *m_sheets.at(index);
     auto *model = new SheetModel(m_workbook, sheet, this);
     auto *view = new SheetView(model, m_tabs);
+    view->verticalScrollBar()->setStyle(m_flatStyle);
+    view->horizontalScrollBar()->setStyle(m_flatStyle);
     const xls::ColumnWidths widths = xls::storedColumnWidths(m_workbook, sheet.name());
     view->applyStoredWidths(widths.columns, widths.standard);
-    m_tabs->addTab(view, sheet.name());
+    {
+        const QSignalBlocker quiet(m_tabs);
+        const bool current = m_tabs->currentIndex() == index;
+        QWidget *placeholder = m_tabs->widget(index);
+        m_tabs->removeTab(index);
+        m_tabs->insertTab(index, view, sheet.name());
+        if (current)
+            m_tabs->setCurrentIndex(index);
+        delete placeholder;
+    }
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showCurrentCell(); });
     connect(view, &SheetView::longTextRequested, this, [this] { openLongEditor(); });
     connect(model, &SheetModel::refused, this, &WorkbookWindow::refused);
@@ -177,6 +212,7 @@ void WorkbookWindow::addSheetTab(Sheet &sheet)
         refreshStatus();
         emit cellsChanged(&model->sheet());
     });
+    return view;
 }
 
 SheetView *WorkbookWindow::currentView() const
@@ -242,7 +278,7 @@ void WorkbookWindow::openLongEditor()
 
 void WorkbookWindow::writeLongEditor()
 {
-    auto *view = qobject_cast<SheetView *>(m_tabs->widget(m_longSheet));
+    SheetView *view = viewAt(m_longSheet);
     if (!view)
         return;
     const QModelIndex i = view->model()->index(m_longEditing.y() - 1, m_longEditing.x() - 1);

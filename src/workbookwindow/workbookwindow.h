@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -11,6 +12,7 @@ class QTimer;
 namespace veltor {
 
 class Dialogs;
+class FlatStyle;
 class MemoBox;
 class Sheet;
 class SheetView;
@@ -53,6 +55,7 @@ protected:
 private:
     void buildControls();
     void addSheetTab(Sheet &sheet);
+    SheetView *viewAt(int index); // made on first use
     void showCurrentCell();
     void writeEditLine();
     void writeLongEditor();
@@ -71,6 +74,8 @@ private:
     QLabel *m_longCell, *m_status, *m_note;
     MemoBox *m_longText;
     QTabWidget *m_tabs;
+    QList<Sheet *> m_sheets; // in tab order
+    FlatStyle *m_flatStyle; // of the edit lines and the grids' scroll bars
     QTimer *m_statusTimer;
     QPoint m_longEditing; // column and row of the cell in the multi-line editor
     int m_longSheet = -1;

@@ -7,6 +7,7 @@
 
 #include "workbook/application.h"
 #include "workbook/catalogue.h"
+#include "workbook/cellentry.h"
 #include "workbook/workbook.h"
 #include "workbook/xls/formula.h"
 #include "workbookwindow/sheetmodel.h"
@@ -62,6 +63,18 @@ void typeInEditLine(WorkbookWindow &w, const QString &text)
 
 QString modifiedMark() { return QStringLiteral("(незаписани промени)"); }
 
+// The part of `area` of `image` that is drawn in a colour darker than the grid's lines:
+// the ink of a text. Null when the area holds none.
+QRect inkIn(const QImage &image, const QRect &area)
+{
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 150)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 } // namespace
 
 class TestWorkbookWindow : public QObject {
@@ -82,6 +95,8 @@ private slots:
     void editorListsFollowGrid_data() { bothEditors(); }
     void editorListsFollowGrid();
     void keyboardAndCopy();
+    void cellsPaintedInTheirPlace_data();
+    void cellsPaintedInTheirPlace();
     void storedColumnWidths();
 };
 
@@ -400,6 +415,52 @@ void TestWorkbookWindow::keyboardAndCopy()
     QVERIFY(longEditor->isVisible());
     QCOMPARE(longEditor->text(), QStringLiteral("ред 1\r\nред \"2\""));
     QCOMPARE(QApplication::focusWidget(), longEditor);
+}
+
+void TestWorkbookWindow::cellsPaintedInTheirPlace_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("alignment"); // -1 from the left edge, 0 centred, 1 to the right edge
+    QTest::newRow("text") << QStringLiteral("Маса") << -1;
+    QTest::newRow("number") << QStringLiteral("12.5") << 1;
+    QTest::newRow("logical") << QStringLiteral("TRUE") << 0;
+    QTest::newRow("text wider than the cell")
+        << QStringLiteral("Подробно описание на обекта с цена и размери, и още толкова") << -1;
+    QTest::newRow("number wider than the cell") << QStringLiteral("1234567890123456") << -1;
+    QTest::newRow("first line of several") << QStringLiteral("ред\r\nвтори ред, по-дълъг от клетката") << -1;
+    QTest::newRow("letters with a combining mark") << QStringLiteral("Сто\u0301л") << -1;
+    QTest::newRow("right-to-left script") << QStringLiteral("\u0645\u0631\u062D\u0628\u0627") << -1;
+}
+
+// What the grid paints of a cell: its text inside its own rectangle, placed as spreadsheets
+// place it, never spilling into the empty cell beside it.
+void TestWorkbookWindow::cellsPaintedInTheirPlace()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, alignment);
+    EditorSession s;
+    Sheet &settings = s.site->sheet(QStringLiteral("SABIRANE"));
+    settings.setValue(40, 11, typedValue(typed)); // K40, with L40 empty beside it
+    EditorWindow &editor = s.open();
+    WorkbookWindow &w = openGrid(editor);
+    goTo(w, QStringLiteral("SABIRANE!K44")); // the cursor elsewhere, K40 in sight
+    SheetView *view = w.currentView();
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect cell = view->visualRect(view->model()->index(39, 10));
+    const QRect beside = view->visualRect(view->model()->index(39, 11));
+    QVERIFY(image.rect().contains(cell) && image.rect().contains(beside));
+
+    const QRect ink = inkIn(image, cell);
+    QVERIFY2(!ink.isNull(), "nothing painted in the cell");
+    QVERIFY2(inkIn(image, beside).isNull(), "the text spilled into the next cell");
+    QVERIFY2(ink.top() > cell.top() && ink.bottom() < cell.bottom(), "the text is not inside the row");
+    if (alignment < 0)
+        QVERIFY2(ink.left() - cell.left() <= 6, qPrintable(QStringLiteral("starts at %1 of %2").arg(ink.left()).arg(cell.left())));
+    else if (alignment > 0)
+        QVERIFY2(cell.right() - ink.right() <= 6, qPrintable(QStringLiteral("ends at %1 of %2").arg(ink.right()).arg(cell.right())));
+    else
+        QVERIFY2(qAbs(ink.center().x() - cell.center().x()) <= 3, "not centred");
+    QVERIFY2(alignment > 0 || ink.right() < cell.right() - 1, "the text runs onto the cell's edge");
 }
 
 // A workbook made by Gnumeric with set widths for columns A and B: the grid shows them in
