@@ -291,6 +291,14 @@ QString PictureFolder::realPath(const QString &fileName) const
     return m_path + QLatin1Char('/') + real;
 }
 
+bool PictureFolder::containsFile(const QString &fileName) const
+{
+    refreshIfChanged();
+    if (m_index->racy && m_index->passes == 0)
+        return !realPath(fileName).isEmpty();
+    return m_index->names.find(fileName) != m_index->names.end();
+}
+
 QString PictureFolder::find(const QString &name) const
 {
     QString fileName;
@@ -508,17 +516,23 @@ bool PictureFolder::rename(const QString &fromName, const QString &toName)
     return true;
 }
 
-QString applyServerPath(const QString &page, const QString &pictureFolder, const QString &serverPath)
+QList<std::pair<QString, QString>> serverPathReplacements(const QString &pictureFolder, const QString &serverPath)
 {
     const QString reference = pictureFolder + QLatin1Char('/');
-    QString out = page;
     if (pictureFolder == Variant::catalogue().pictureFolder) {
         // The templates spell the folder both ways; both end up as B1 + "Kartini/".
         const QString folded = reference.toLower();
-        out.replace(reference, folded);
-        return out.replace(folded, serverPath + reference);
+        return {{reference, folded}, {folded, serverPath + reference}};
     }
-    return out.replace(reference, serverPath + reference);
+    return {{reference, serverPath + reference}};
+}
+
+QString applyServerPath(const QString &page, const QString &pictureFolder, const QString &serverPath)
+{
+    QString out = page;
+    for (const auto &[from, to] : serverPathReplacements(pictureFolder, serverPath))
+        out.replace(from, to);
+    return out;
 }
 
 } // namespace veltor
