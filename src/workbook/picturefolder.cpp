@@ -68,6 +68,19 @@ struct FoldEqual {
     }
 };
 
+} // namespace
+} // namespace veltor
+
+#ifdef __GLIBCXX__
+// libstdc++ keeps each node's hash code only for hashes it deems slow; without it, every
+// lookup hashes the names in its bucket again and reads their text from all over the heap.
+template <>
+struct std::__is_fast_hash<veltor::FoldHash> : std::false_type {};
+#endif
+
+namespace veltor {
+namespace {
+
 bool isFile(const fs::path &p)
 {
     std::error_code ec;
