@@ -21,7 +21,8 @@ QByteArray composeSite(Workbook &workbook, const Variant &variant, PictureFolder
     changed = clearWorkCells(workbook.sheet(variant.settingsSheet)) || changed;
     bool workCellsChanged = false;
     // The previous page's size is a good guess of the new one's.
-    QByteArray page = composePage(workbook, variant, layoutChecked, QFileInfo(path).size(), &workCellsChanged);
+    QByteArray page =
+        composePage(workbook, variant, layoutChecked, QFileInfo(path).size(), &workCellsChanged, eachObject);
     if (cellsChanged)
         *cellsChanged = changed || workCellsChanged;
     return page;

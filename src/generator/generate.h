@@ -20,8 +20,8 @@ struct Variant;
 // already holds the same bytes is left as it is). `layoutChecked` is the state of Check1
 // (see layoutCheckFromSettings). Returns the page's path; throws WorkbookError with a
 // Bulgarian description, and then the old page is kept.
-// `eachObject`, when given, runs once per object the refresh rebuilds and a few times
-// while the page is composed. `outcome`, when given, tells what the run changed.
+// `eachObject`, when given, runs once per object the refresh rebuilds, once per type
+// while the page is composed and once before it is written. `outcome`, when given, tells what the run changed.
 QString generateSite(Workbook &workbook, const Variant &variant, PictureFolder &pictures,
                      const QString &siteFolder, const QString &name, bool layoutChecked,
                      const std::function<void()> &eachObject = {}, GenerationOutcome *outcome = nullptr);

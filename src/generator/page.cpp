@@ -161,7 +161,7 @@ QString ZAPIHI_INDEX(Workbook &workbook, const Variant &variant, bool layoutChec
 }
 
 QByteArray composePage(Workbook &workbook, const Variant &variant, bool layoutChecked, qsizetype expectedSize,
-                       bool *changedCells)
+                       bool *changedCells, const std::function<void()> &eachType)
 {
     const Composition c = compose(workbook, variant, layoutChecked);
     if (changedCells)
@@ -193,6 +193,8 @@ QByteArray composePage(Workbook &workbook, const Variant &variant, bool layoutCh
         }
         page.append(lineStart);
         page.append(layerClosing());
+        if (eachType)
+            eachType();
     }
     page.append(crlf());
     page.setSubstitutions(c.substitutions);

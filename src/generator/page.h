@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace veltor {
 
@@ -40,8 +41,9 @@ QString ZAPIHI_INDEX(Workbook &workbook, const Variant &variant, bool layoutChec
 // The same page already in Windows-1251, as encodeWindows1251(ZAPIHI_INDEX(...)) gives it,
 // composed and encoded in one pass without the page's text at full size. `expectedSize`
 // is room to reserve for the bytes (the previous page's size, for example). `changedCells`,
-// when given, tells whether a work cell changed.
+// when given, tells whether a work cell changed; `eachType`, when given, runs after each
+// type's layer (a window handles its events there).
 QByteArray composePage(Workbook &workbook, const Variant &variant, bool layoutChecked, qsizetype expectedSize = 0,
-                       bool *changedCells = nullptr);
+                       bool *changedCells = nullptr, const std::function<void()> &eachType = {});
 
 } // namespace veltor
