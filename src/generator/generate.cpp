@@ -8,6 +8,7 @@
 #include "workbook/workbook.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace veltor {
 
@@ -20,9 +21,10 @@ QByteArray composeSite(Workbook &workbook, const Variant &variant, PictureFolder
     bool changed = refreshMarkup(workbook.sheet(variant.catalogueSheet), variant, pictures, true, eachObject) > 0;
     changed = clearWorkCells(workbook.sheet(variant.settingsSheet)) || changed;
     bool workCellsChanged = false;
-    // The previous page's size is a good guess of the new one's.
-    QByteArray page =
-        composePage(workbook, variant, layoutChecked, QFileInfo(path).size(), &workCellsChanged, eachObject);
+    // The previous page's size is a good guess of the new one's; some other large file of
+    // that name is not worth its room.
+    const qsizetype expected = qsizetype(std::min<qint64>(QFileInfo(path).size(), qint64(256) << 20));
+    QByteArray page = composePage(workbook, variant, layoutChecked, expected, &workCellsChanged, eachObject);
     if (cellsChanged)
         *cellsChanged = changed || workCellsChanged;
     return page;
