@@ -10,6 +10,7 @@
 #include "workbook/catalogue.h"
 #include "workbook/error.h"
 #include "workbook/sheet.h"
+#include "workbook/workbook.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -41,7 +42,11 @@ void EditorWindow::CommandButton3_Click()
         m_generating = false;
     });
     GenerationProgress progress(this, generationSteps());
+    // What the selections change the shared refresh finds done; a clean workbook that the
+    // walk made modified tells the final message that cells changed.
+    const bool cleanBefore = !m_workbook->isModified();
     refreshWalk(progress);
+    progress.noteCellsChanged(cleanBefore && m_workbook->isModified());
     ZAPIHI_INDEX(&progress);
 }
 
@@ -93,11 +98,15 @@ void EditorWindow::ZAPIHI_INDEX(GenerationProgress *progress)
 {
     const QString name = Label16->text();
     QString page;
+    GenerationOutcome outcome;
     try {
-        page = generateSite(*m_workbook, m_variant, *m_pictures, m_siteFolder, name, Check1->isChecked(), [progress] {
-            if (progress)
-                progress->step();
-        });
+        page = generateSite(
+            *m_workbook, m_variant, *m_pictures, m_siteFolder, name, Check1->isChecked(),
+            [progress] {
+                if (progress)
+                    progress->step();
+            },
+            &outcome);
         if (progress)
             progress->finish();
     } catch (const WorkbookError &e) {
@@ -110,7 +119,8 @@ void EditorWindow::ZAPIHI_INDEX(GenerationProgress *progress)
                           QStringLiteral("СТРАНИЦАТА НЕ Е СЪЗДАДЕНА"), MessageButtons::Ok, MessageIcon::Critical);
         return;
     }
-    if (!m_dialogs.messageWithAction(finalMessageText(m_variant, name), finalMessageTitle(), MessageIcon::None,
+    outcome.cellsChanged = outcome.cellsChanged || (progress && progress->cellsChanged());
+    if (!m_dialogs.messageWithAction(finalMessageText(m_variant, name, outcome), finalMessageTitle(), MessageIcon::None,
                                      QStringLiteral("Отвори страницата")))
         return;
     if (!m_dialogs.openInBrowser(page))

@@ -21,12 +21,18 @@ public:
     // must not sit under a progress dialog.
     void finish();
 
+    // Whether cells changed before the shared refresh ran (the walk's selections), for the
+    // final message.
+    void noteCellsChanged(bool changed) { m_cellsChanged = m_cellsChanged || changed; }
+    bool cellsChanged() const { return m_cellsChanged; }
+
 private:
     QWidget *m_window;
     QProgressDialog m_dialog;
     QElapsedTimer m_sinceEvents;
     int m_steps = 0;
     bool m_finished = false;
+    bool m_cellsChanged = false;
 };
 
 } // namespace veltor

@@ -97,21 +97,115 @@ QString objectLink(const QString &serverPath, const QString &fileName)
     return serverPath + fileName;
 }
 
+namespace {
+
+void appendNumber(QString &out, int n)
+{
+    char16_t digits[12];
+    int i = 12;
+    unsigned v = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do {
+        digits[--i] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (n < 0)
+        digits[--i] = u'-';
+    out.append(QStringView(digits + i, 12 - i));
+}
+
+// Appends `text` with every "*" as a double quote.
+void appendStarsToQuotes(QString &out, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('*'))
+            continue;
+        out.append(text.sliced(from, i - from));
+        out.append(QLatin1Char('"'));
+        from = i + 1;
+    }
+    out.append(text.sliced(from));
+}
+
+// Appends scriptText(text), its line breaks replaced by `lineBreak` when one is given.
+void appendScriptText(QString &out, QStringView text, QLatin1StringView lineBreak = {})
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        QLatin1StringView with;
+        switch (u) {
+        case u'\\': with = QLatin1StringView("\\\\"); break;
+        case u'\'': with = QLatin1StringView("&#39;"); break;
+        case u'"':
+        case u'*': with = QLatin1StringView("\\\""); break;
+        case u'\r':
+        case u'\n':
+            if (lineBreak.isNull())
+                continue;
+            with = lineBreak;
+            break;
+        default: continue;
+        }
+        out.append(text.sliced(from, i - from));
+        out.append(with);
+        if (u == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    out.append(text.sliced(from));
+}
+
+} // namespace
+
+void appendObjectLinkLine(QString &out, const Variant &variant, const ObjectFields &object, const SlotViews &pictures)
+{
+    const auto id = [&] {
+        appendNumber(out, object.row);
+        out.append(QLatin1Char('_'));
+        appendNumber(out, object.column);
+    };
+    out.append(QLatin1StringView(" <A id=\""));
+    id();
+    out.append(QLatin1StringView("\" style=\"cursor: pointer; color: #008080\" onmouseup='"));
+    if (variant.hasObjectLinks) {
+        out.append(QLatin1StringView("Linkove(\""));
+        if (!object.linkServerPath.isEmpty() && !object.linkFileName.isEmpty()) {
+            appendScriptText(out, object.linkServerPath);
+            appendScriptText(out, object.linkFileName);
+        }
+        out.append(QLatin1StringView("\"); "));
+    }
+    out.append(QLatin1StringView("Slade("));
+    const QStringView slides[] = {pictures.p2, pictures.p3, pictures.p4, pictures.p1};
+    for (int k = 0; k < 4; ++k) {
+        out.append(k == 0 ? QLatin1StringView("\"") : QLatin1StringView(",\""));
+        appendStarsToQuotes(out, slides[k]);
+        out.append(QLatin1Char('"'));
+    }
+    out.append(QLatin1StringView(");MahniRed();Acvet(\""));
+    id();
+    out.append(QLatin1StringView("\",\"1\"); ZVUKOVE(\""));
+    appendStarsToQuotes(out, pictures.sound);
+    out.append(QLatin1StringView("\"); Acvet(\""));
+    id();
+    out.append(QLatin1StringView("\",\"0\"); Acvet(\""));
+    id();
+    out.append(QLatin1StringView("\",\"1\");Slade1();Sloi(\""));
+    appendScriptText(out, object.pictureText, QLatin1StringView("<br>"));
+    out.append(QLatin1StringView("\");changeText(\"TXTID\",\""));
+    appendScriptText(out, object.mainText);
+    out.append(QLatin1StringView("\") ' > "));
+    appendStarsToQuotes(out, object.name);
+    out.append(QLatin1StringView("</?><br><br>"));
+}
+
 QString objectLinkLine(const Variant &variant, const ObjectFields &object, const SlotReferences &pictures)
 {
-    const QString id = number(object.row) + QLatin1Char('_') + number(object.column);
-    QString line = QStringLiteral(" <A id=*") + id + QStringLiteral("* style=*cursor: pointer; color: #008080* onmouseup='");
-    if (variant.hasObjectLinks)
-        line += QStringLiteral("Linkove(*") + scriptText(objectLink(object.linkServerPath, object.linkFileName))
-            + QStringLiteral("*); ");
-    line += QStringLiteral("Slade(*") + pictures.p2 + QStringLiteral("*,*") + pictures.p3 + QStringLiteral("*,*")
-        + pictures.p4 + QStringLiteral("*,*") + pictures.p1 + QStringLiteral("*);MahniRed();Acvet(*") + id
-        + QStringLiteral("*,*1*); ZVUKOVE(*") + variant.soundReference() + QStringLiteral("*); Acvet(*") + id
-        + QStringLiteral("*,*0*); Acvet(*") + id + QStringLiteral("*,*1*);Slade1();Sloi(*")
-        + replaceLineBreaks(scriptText(object.pictureText), QStringLiteral("<br>"))
-        + QStringLiteral("*);changeText(*TXTID*,*") + scriptText(object.mainText) + QStringLiteral("*) ' > ")
-        + object.name + QStringLiteral("</?><br><br>");
-    return starsToQuotes(line);
+    QString line;
+    const QString sound = variant.soundReference();
+    appendObjectLinkLine(line, variant, object, {pictures.p1, pictures.p2, pictures.p3, pictures.p4, sound});
+    return line;
 }
 
 QString menuButtonLine(const Variant &variant, int n, int column, const QString &typeName, const QString &typeText)
@@ -134,9 +228,15 @@ QString layerBlockEntry(const QString &layerMarkup, const QStringList &objectLin
     return crlf() + layerMarkup + crlf() + lines + crlf() + layerClosing();
 }
 
+Substitution linkColour(const QString &colour)
+{
+    return {QStringLiteral("color: #008080"), QStringLiteral("color: ") + colour};
+}
+
 QString colourLinks(QString layersBlock, const QString &linkColour)
 {
-    return layersBlock.replace(QStringLiteral("color: #008080"), QStringLiteral("color: ") + linkColour);
+    const Substitution s = veltor::linkColour(linkColour);
+    return layersBlock.replace(s.from, s.to);
 }
 
 QString layerStyleBlock(int typeCount, const QString &prefix, const QString &suffix)
@@ -194,13 +294,21 @@ QString joinPage(const PagePieces &p)
     return pieces.join(crlf());
 }
 
+QList<Substitution> pageSubstitutions(const Variant &variant, const QString &serverPath, const QString &background)
+{
+    QList<Substitution> out;
+    for (const auto &[from, to] : serverPathReplacements(variant.pictureFolder, serverPath))
+        out.append({from, to});
+    out.append({QStringLiteral("lightblue"), background});
+    out.append({QStringLiteral("background:# "), QStringLiteral("background:#")});
+    return out;
+}
+
 QString finishPage(QString page, const Variant &variant, const QString &serverPath, const QString &background)
 {
-    QString out = applyServerPath(page, variant.pictureFolder, serverPath);
-    page = QString();
-    out.replace(QStringLiteral("lightblue"), background);
-    out.replace(QStringLiteral("background:# "), QStringLiteral("background:#"));
-    return out;
+    for (const Substitution &s : pageSubstitutions(variant, serverPath, background))
+        page.replace(s.from, s.to);
+    return page;
 }
 
 } // namespace veltor

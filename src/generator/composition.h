@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generator/pageencoder.h"
 #include "workbook/catalogue.h"
 
 #include <QString>
@@ -58,6 +59,12 @@ QString objectLink(const QString &serverPath, const QString &fileName);
 // Column c+1 of the object's row: its anchor in the type's layer. The advertising site's
 // line has no Linkove call and plays its own folder's sound.
 QString objectLinkLine(const Variant &variant, const ObjectFields &object, const SlotReferences &pictures);
+// The same line appended to `out`, the references given as views (and the variant's sound
+// reference with them): the refresh builds every object's line in one reused buffer.
+struct SlotViews {
+    QStringView p1, p2, p3, p4, sound;
+};
+void appendObjectLinkLine(QString &out, const Variant &variant, const ObjectFields &object, const SlotViews &pictures);
 
 // One type's menu button. `column` is the type block's first column (its picture is the
 // first object's slot 1), `typeText` the text of settings A12.
@@ -69,6 +76,7 @@ QString menuButtonLine(const Variant &variant, int n, int column, const QString 
 QString layerBlockEntry(const QString &layerMarkup, const QStringList &objectLines);
 
 // Every "color: #008080" of the layers block takes the object list's colour (settings G14).
+Substitution linkColour(const QString &colour);
 QString colourLinks(QString layersBlock, const QString &linkColour);
 
 // The numbered blocks never grow beyond this many lines.
@@ -105,6 +113,7 @@ QString joinPage(const PagePieces &pieces);
 // The substitutions over the whole page, in order: the server path before every
 // picture-folder reference, the background colour (A22) for "lightblue", and
 // "background:# " closed up.
+QList<Substitution> pageSubstitutions(const Variant &variant, const QString &serverPath, const QString &background);
 QString finishPage(QString page, const Variant &variant, const QString &serverPath,
                    const QString &background);
 

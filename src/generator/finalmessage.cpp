@@ -11,10 +11,17 @@ QString finalMessageTitle()
     return QStringLiteral("СВЪРШЕНА РАБОТА!");
 }
 
-QString finalMessageText(const Variant &variant, const QString &fileName)
+QString finalMessageText(const Variant &variant, const QString &fileName, const GenerationOutcome &outcome)
 {
-    return QStringLiteral("ВАШИЯТ  САЙТ  БЕ  УСПЕШНО  СЪЗДАДЕН !") + crlf() + crlf() + variant.uploadFolderLine()
+    QString text = QStringLiteral("ВАШИЯТ  САЙТ  БЕ  УСПЕШНО  СЪЗДАДЕН !") + crlf() + crlf() + variant.uploadFolderLine()
         + crlf() + QStringLiteral("            и файла:  ''") + pageFileName(fileName) + QStringLiteral("''.");
+    if (outcome.pageSame && !outcome.cellsChanged)
+        text += crlf() + crlf()
+            + QStringLiteral("Няма промени след последното създаване: страницата е същата, а работната книга "
+                             "не е променена.");
+    else if (outcome.pageSame)
+        text += crlf() + crlf() + QStringLiteral("Страницата е същата като досега.");
+    return text;
 }
 
 } // namespace veltor

@@ -7,24 +7,43 @@
 #include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
 
+#include <QFileInfo>
+#include <algorithm>
+
 namespace veltor {
 
-QString composeSite(Workbook &workbook, const Variant &variant, PictureFolder &pictures,
-                    const QString &siteFolder, const QString &name, bool layoutChecked,
-                    const std::function<void()> &eachObject)
+QByteArray composeSite(Workbook &workbook, const Variant &variant, PictureFolder &pictures,
+                       const QString &siteFolder, const QString &name, bool layoutChecked,
+                       const std::function<void()> &eachObject, bool *cellsChanged)
 {
-    pagePath(siteFolder, name); // refuses a bad name while nothing has changed yet
+    const QString path = pagePath(siteFolder, name); // refuses a bad name while nothing has changed yet
     pictures.checkListable();
-    refreshMarkup(workbook.sheet(variant.catalogueSheet), variant, pictures, true, eachObject);
-    clearWorkCells(workbook.sheet(variant.settingsSheet));
-    return ZAPIHI_INDEX(workbook, variant, layoutChecked);
+    bool changed = refreshMarkup(workbook.sheet(variant.catalogueSheet), variant, pictures, true, eachObject) > 0;
+    changed = clearWorkCells(workbook.sheet(variant.settingsSheet)) || changed;
+    bool workCellsChanged = false;
+    // The previous page's size is a good guess of the new one's; some other large file of
+    // that name is not worth its room.
+    const qsizetype expected = qsizetype(std::min<qint64>(QFileInfo(path).size(), qint64(256) << 20));
+    QByteArray page = composePage(workbook, variant, layoutChecked, expected, &workCellsChanged, eachObject);
+    if (cellsChanged)
+        *cellsChanged = changed || workCellsChanged;
+    return page;
 }
 
 QString generateSite(Workbook &workbook, const Variant &variant, PictureFolder &pictures,
                      const QString &siteFolder, const QString &name, bool layoutChecked,
-                     const std::function<void()> &eachObject)
+                     const std::function<void()> &eachObject, GenerationOutcome *outcome)
 {
-    return writePage(siteFolder, name, composeSite(workbook, variant, pictures, siteFolder, name, layoutChecked, eachObject));
+    bool cellsChanged = false;
+    const QByteArray page = composeSite(workbook, variant, pictures, siteFolder, name, layoutChecked, eachObject,
+                                        &cellsChanged);
+    if (eachObject)
+        eachObject();
+    bool pageSame = false;
+    const QString path = writePageBytes(siteFolder, name, page, &pageSame);
+    if (outcome)
+        *outcome = {cellsChanged, pageSame};
+    return path;
 }
 
 } // namespace veltor

@@ -1,46 +1,15 @@
 #include "generator/pagewriter.h"
 
+#include "generator/pageencoder.h"
 #include "workbook/error.h"
 #include "workbook/safefile.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace veltor {
 
 namespace {
-
-// Windows-1251 bytes 0x80 to 0xBF; the unassigned 0x98 stands for U+0098, as browsers
-// read it. Bytes 0xC0 to 0xFF are U+0410 to U+044F in order.
-constexpr char16_t UpperHalf[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // A0
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // A8
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
-};
-
-// The byte for a character of the code page, or 0 when the code page lacks it.
-unsigned char byteFor(char32_t cp)
-{
-    if (cp < 0x80)
-        return static_cast<unsigned char>(cp);
-    if (cp >= 0x0410 && cp <= 0x044F)
-        return static_cast<unsigned char>(0xC0 + (cp - 0x0410));
-    for (int i = 0; i < 64; ++i)
-        if (UpperHalf[i] == cp)
-            return static_cast<unsigned char>(0x80 + i);
-    return 0;
-}
-
-void appendReference(QByteArray &out, char32_t cp)
-{
-    out += "&#";
-    out += QByteArray::number(quint32(cp));
-    out += ';';
-}
 
 bool isReservedDeviceName(const QString &name)
 {
@@ -60,25 +29,7 @@ QByteArray encodeWindows1251(const QString &page)
 {
     QByteArray out;
     out.reserve(page.size() + page.size() / 16);
-    const qsizetype size = page.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t u = page.at(i).unicode();
-        if (u < 0x80) {
-            out += char(u);
-            continue;
-        }
-        char32_t cp = u;
-        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(page.at(i + 1).unicode())) {
-            cp = QChar::surrogateToUcs4(u, page.at(i + 1).unicode());
-            ++i;
-        } else if (QChar::isSurrogate(u)) {
-            cp = 0xFFFD;
-        }
-        if (const unsigned char b = byteFor(cp))
-            out += char(b);
-        else
-            appendReference(out, cp);
-    }
+    appendWindows1251(out, page);
     return out;
 }
 
@@ -127,8 +78,19 @@ QString pagePath(const QString &siteFolder, const QString &name)
 
 QString writePage(const QString &siteFolder, const QString &name, const QString &page)
 {
+    return writePageBytes(siteFolder, name, encodeWindows1251(page));
+}
+
+QString writePageBytes(const QString &siteFolder, const QString &name, const QByteArray &bytes, bool *unchanged)
+{
     const QString path = pagePath(siteFolder, name);
-    const QByteArray bytes = encodeWindows1251(page);
+    if (unchanged)
+        *unchanged = false;
+    if (QFile old(path); old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes) {
+        if (unchanged)
+            *unchanged = true;
+        return path;
+    }
     try {
         writeFileAtomically(path, bytes, false);
     } catch (const WorkbookError &e) {

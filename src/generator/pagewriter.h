@@ -30,5 +30,9 @@ QString pagePath(const QString &siteFolder, const QString &name);
 // run leaves the previous page as it was and no half-written file. Throws WorkbookError
 // (refused name, or the write's own reason) and writes nothing then. Returns the path.
 QString writePage(const QString &siteFolder, const QString &name, const QString &page);
+// The same for a page already in Windows-1251. A page file that already holds exactly
+// these bytes is left as it is; `unchanged`, when given, tells whether it did.
+QString writePageBytes(const QString &siteFolder, const QString &name, const QByteArray &bytes,
+                       bool *unchanged = nullptr);
 
 } // namespace veltor

@@ -25,15 +25,19 @@ QString generateSite(const QString &siteFolder, const Variant &variant, const QS
 
     const auto workbook = Workbook::open(workbookPath);
     PictureFolder pictures(QDir(siteFolder).filePath(variant.pictureFolder));
-    const QString page = composeSite(*workbook, variant, pictures, siteFolder, name,
-                                     layoutCheckFromSettings(workbook->sheet(variant.settingsSheet)));
+    bool cellsChanged = false;
+    const QByteArray page = composeSite(*workbook, variant, pictures, siteFolder, name,
+                                        layoutCheckFromSettings(workbook->sheet(variant.settingsSheet)), {},
+                                        &cellsChanged);
     // The workbook first: a crash before the page is written leaves the old page beside a
     // workbook from which the next run makes the new one. A run that found every cell as
     // it would write it leaves the file as it is.
     if (workbook->isModified())
         workbook->save();
-    writePage(siteFolder, name, page);
-    return finalMessageText(variant, name);
+    GenerationOutcome outcome;
+    outcome.cellsChanged = cellsChanged;
+    writePageBytes(siteFolder, name, page, &outcome.pageSame);
+    return finalMessageText(variant, name, outcome);
 }
 
 QString generatePage(Workbook &workbook, const QString &siteFolder, const Variant &variant, const QString &name)

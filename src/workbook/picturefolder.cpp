@@ -68,6 +68,19 @@ struct FoldEqual {
     }
 };
 
+} // namespace
+} // namespace veltor
+
+#ifdef __GLIBCXX__
+// libstdc++ keeps each node's hash code only for hashes it deems slow; without it, every
+// lookup hashes the names in its bucket again and reads their text from all over the heap.
+template <>
+struct std::__is_fast_hash<veltor::FoldHash> : std::false_type {};
+#endif
+
+namespace veltor {
+namespace {
+
 bool isFile(const fs::path &p)
 {
     std::error_code ec;
@@ -291,6 +304,14 @@ QString PictureFolder::realPath(const QString &fileName) const
     return m_path + QLatin1Char('/') + real;
 }
 
+bool PictureFolder::containsFile(const QString &fileName) const
+{
+    refreshIfChanged();
+    if (m_index->racy && m_index->passes == 0)
+        return !realPath(fileName).isEmpty();
+    return m_index->names.find(fileName) != m_index->names.end();
+}
+
 QString PictureFolder::find(const QString &name) const
 {
     QString fileName;
@@ -508,17 +529,23 @@ bool PictureFolder::rename(const QString &fromName, const QString &toName)
     return true;
 }
 
-QString applyServerPath(const QString &page, const QString &pictureFolder, const QString &serverPath)
+QList<std::pair<QString, QString>> serverPathReplacements(const QString &pictureFolder, const QString &serverPath)
 {
     const QString reference = pictureFolder + QLatin1Char('/');
-    QString out = page;
     if (pictureFolder == Variant::catalogue().pictureFolder) {
         // The templates spell the folder both ways; both end up as B1 + "Kartini/".
         const QString folded = reference.toLower();
-        out.replace(reference, folded);
-        return out.replace(folded, serverPath + reference);
+        return {{reference, folded}, {folded, serverPath + reference}};
     }
-    return out.replace(reference, serverPath + reference);
+    return {{reference, serverPath + reference}};
+}
+
+QString applyServerPath(const QString &page, const QString &pictureFolder, const QString &serverPath)
+{
+    QString out = page;
+    for (const auto &[from, to] : serverPathReplacements(pictureFolder, serverPath))
+        out.replace(from, to);
+    return out;
 }
 
 } // namespace veltor

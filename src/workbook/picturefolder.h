@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <filesystem>
@@ -56,6 +57,9 @@ public:
     // case, else empty.
     QString find(const QString &name) const;
     bool exists(const QString &name) const { return !find(name).isEmpty(); }
+    // The same for a bare file name ("3_2.JPG"), answered from the index without making a
+    // path: the refresh asks this four times for every object.
+    bool containsFile(const QString &fileName) const;
 
     // Silent operations: a missing source, folder or locked target leaves things as they
     // were and returns false; nothing is reported to the user.
@@ -131,5 +135,7 @@ private:
 // "Kartini/" into "kartini/" so that both spellings end up as B1 + "Kartini/"; the
 // advertising site ("KartiniReklama") prefixes "KartiniReklama/" only.
 QString applyServerPath(const QString &page, const QString &pictureFolder, const QString &serverPath);
+// The same as the replacements it makes, in order (from, to).
+QList<std::pair<QString, QString>> serverPathReplacements(const QString &pictureFolder, const QString &serverPath);
 
 } // namespace veltor

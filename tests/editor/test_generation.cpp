@@ -215,6 +215,26 @@ private slots:
         QVERIFY(!first.contains(encodeWindows1251(QStringLiteral("Стол нов"))));
     }
 
+    // A run right after another finds the page as it was and no cell to change, and says so
+    // below the usual lines; an edit in between gives the usual message again.
+    void secondRunWithNothingChangedSaysSo()
+    {
+        EditorWindow &e = s->open();
+        press(&e, "CommandButton3");
+        const QString usual = s->dialogs->calls().last().prompt;
+        QVERIFY(usual.startsWith(QStringLiteral("ВАШИЯТ  САЙТ  БЕ  УСПЕШНО  СЪЗДАДЕН !")));
+        s->dialogs->takeCalls();
+        press(&e, "CommandButton3");
+        QCOMPARE(s->dialogs->calls().last().prompt,
+                 usual + QStringLiteral("\r\n\r\nНяма промени след последното създаване: страницата е същата, а "
+                                        "работната книга не е променена."));
+        clickEntry(&e, "ListTip", 0);
+        typeInto(&e, "TextObekt", QStringLiteral(" нов"));
+        s->dialogs->takeCalls();
+        press(&e, "CommandButton3");
+        QCOMPARE(s->dialogs->calls().last().prompt, usual);
+    }
+
     // Cancel, or an emptied name: nothing is read or written.
     void emptyNameDoesNothing()
     {

@@ -529,6 +529,33 @@ private slots:
                  QStringLiteral("ВАШИЯТ  САЙТ  БЕ  УСПЕШНО  СЪЗДАДЕН !\r\n\r\n  Качете на сървара папката:   ''") + folder
                      + QStringLiteral("''\r\n            и файла:  ''shop.html''."));
     }
+
+    // What a run found is told after the usual lines, which stay as they are.
+    void finalMessageOutcome_data()
+    {
+        QTest::addColumn<bool>("cellsChanged");
+        QTest::addColumn<bool>("pageSame");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("new page, cells changed") << true << false << QString();
+        QTest::newRow("new page, no cell changed") << false << false << QString();
+        QTest::newRow("same page, cells changed") << true << true << QStringLiteral("Страницата е същата като досега.");
+        QTest::newRow("nothing changed") << false << true
+                                         << QStringLiteral("Няма промени след последното създаване: страницата е "
+                                                           "същата, а работната книга не е променена.");
+    }
+    void finalMessageOutcome()
+    {
+        QFETCH(bool, cellsChanged);
+        QFETCH(bool, pageSame);
+        QFETCH(QString, note);
+        const Variant &v = Variant::catalogue();
+        const QString usual = finalMessageText(v, QStringLiteral("shop"));
+        GenerationOutcome outcome;
+        outcome.cellsChanged = cellsChanged;
+        outcome.pageSame = pageSame;
+        QCOMPARE(finalMessageText(v, QStringLiteral("shop"), outcome),
+                 note.isEmpty() ? usual : usual + QStringLiteral("\r\n\r\n") + note);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestComposition)

@@ -336,6 +336,21 @@ private slots:
                    sabirane(wb).setRange("A22", Value("black"));
                })
             << QStringList{"body{background:#black}"} << QStringList{"lightblue"};
+        // The substitutions run in order over what the earlier ones wrote, also where the
+        // text around them is outside the code page.
+        QTest::newRow("server path and colours that hold later patterns, beside characters without a byte")
+            << "catalogue" << false
+            << Setup([](Workbook &wb, QSet<QString> &) {
+                   addType(tablica(wb), 1, "Т ѝ", {"ѝKartini/ и 😀lightblue", "b\r\nc"});
+                   tablica(wb).setValue(3, 6, Value("Kartini/ѝ.JPG lightblue color: #008080"));
+                   sabirane(wb).setRange("A1", Value("body{background:# lightblue}ѝKartini/x"));
+                   sabirane(wb).setRange("B1", Value("http://lightblue.ѝ/kartini/"));
+                   sabirane(wb).setRange("A22", Value(" background:# ѝ"));
+                   sabirane(wb).setRange("G14", Value("#008080 lightblue"));
+               })
+            << QStringList{"body{background:# background:#ѝ}ѝhttp:// background:#ѝ.ѝ/kartini/Kartini/x",
+                           "color: #008080  background:#ѝ"}
+            << QStringList{"body{background:# lightblue}"};
     }
     void edgeCases()
     {
@@ -354,6 +369,8 @@ private slots:
             QVERIFY2(!page.contains(part), qPrintable("unexpected: " + part));
         // Every line break the page holds is CR LF.
         QCOMPARE(page.count(QLatin1Char('\n')), page.count(CR));
+        // The page composed straight into Windows-1251 is the text page encoded.
+        QCOMPARE(composePage(*wb, variantNamed(kind), check), encodeWindows1251(page));
     }
 
     void workCells()

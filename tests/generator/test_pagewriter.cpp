@@ -1,4 +1,6 @@
 #include "generator/finalmessage.h"
+#include "generator/composition.h"
+#include "generator/pageencoder.h"
 #include "generator/pagewriter.h"
 #include "variants/variant.h"
 #include "workbook/error.h"
@@ -15,6 +17,7 @@
 #endif
 
 using namespace veltor;
+Q_DECLARE_METATYPE(veltor::Substitution)
 
 namespace {
 
@@ -56,6 +59,88 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QCOMPARE(encodeWindows1251(text), bytes);
+    }
+
+    // The encoder's bytes equal the text with each substitution run over it in order and
+    // then encoded, however the text is cut into appends: also between the halves of a
+    // surrogate pair, and in a text long enough to be processed in several chunks.
+    void encoderMatchesTextSubstitutions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<Substitution>>("substitutions");
+        const QList<Substitution> server{{QStringLiteral("Kartini/"), QStringLiteral("kartini/")},
+                                         {QStringLiteral("kartini/"), QStringLiteral("http://ѝ.bg/Kartini/")},
+                                         {QStringLiteral("lightblue"), QStringLiteral(" background:# 😀")},
+                                         {QStringLiteral("background:# "), QStringLiteral("background:#")}};
+        QTest::newRow("server path, background")
+            << QStringLiteral("<img src=\"Kartini/a.JPG\">ѝkartini/b\r\nbody{background:# lightblue}") << server;
+        QTest::newRow("no match") << QStringLiteral("Мебели ѝ\r\n") << server;
+        QTest::newRow("emoji beside every pattern")
+            << QString::fromUtf8("\xF0\x9F\x98\x80Kartini/\xF0\x9F\x98\x80lightblue\xF0\x9F\x98\x80") << server;
+        QTest::newRow("lone surrogates") << (QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("Kartini/") + QChar(0xDE00))
+                                         << server;
+        QString lines;
+        for (int i = 0; i < 40000; ++i)
+            lines += QStringLiteral("<a style=\"color: #008080\">Kartini/%1.JPG ѝ lightblue</a>\r\n").arg(i);
+        QTest::newRow("many chunks") << lines
+                                     << (QList<Substitution>{{QStringLiteral("color: #008080"), QStringLiteral("color: red")}}
+                                         + server);
+        QTest::newRow("one long line") << QString(lines).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')) << server;
+    }
+    void encoderMatchesTextSubstitutions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<Substitution>, substitutions);
+        QString replaced = text;
+        for (const Substitution &s : substitutions)
+            replaced.replace(s.from, s.to);
+        const QByteArray expected = encodeWindows1251(replaced);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(4099), text.size()}) {
+            if (piece == 1 && text.size() > 10000)
+                continue; // one character at a time adds nothing over 3 on a long text
+            PageEncoder encoder(substitutions);
+            for (qsizetype at = 0; at < text.size(); at += piece)
+                encoder.append(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
+            QCOMPARE(encoder.take(), expected);
+        }
+    }
+
+    // Every substitution the page runs is one the encoder can run on bytes.
+    void pageSubstitutionsAreSafeOnBytes()
+    {
+        for (const Variant *v : {&Variant::catalogue(), &Variant::advertising()}) {
+            QList<Substitution> all = pageSubstitutions(*v, QStringLiteral("http://ѝ/&;"), QStringLiteral("&#1;"));
+            all.append(linkColour(QStringLiteral("ѝ;&")));
+            for (const Substitution &s : all)
+                QVERIFY2(PageEncoder::isSafePattern(s.from), qPrintable(s.from));
+        }
+        QVERIFY(!PageEncoder::isSafePattern(QStringLiteral("&#1117;")));
+        QVERIFY(!PageEncoder::isSafePattern(QStringLiteral("#123")));
+        QVERIFY(!PageEncoder::isSafePattern(QStringLiteral("ѝa")));
+        QVERIFY(!PageEncoder::isSafePattern(QStringLiteral("a\r\nb")));
+    }
+
+    // A page file that already holds the bytes is not written again.
+    void samePageIsLeftAsItIs()
+    {
+        QTemporaryDir dir;
+        const QByteArray bytes = encodeWindows1251(QStringLiteral("<p>Мебели</p>\r\n"));
+        bool unchanged = true;
+        const QString path = writePageBytes(dir.path(), QStringLiteral("index"), bytes, &unchanged);
+        QVERIFY(!unchanged);
+        const QDateTime old(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        writePageBytes(dir.path(), QStringLiteral("index"), bytes, &unchanged);
+        QVERIFY(unchanged);
+        QCOMPARE(QFileInfo(path).lastModified().toUTC(), old);
+        const QByteArray other = encodeWindows1251(QStringLiteral("<p>Столове</p>\r\n"));
+        writePageBytes(dir.path(), QStringLiteral("index"), other, &unchanged);
+        QVERIFY(!unchanged);
+        QCOMPARE(fileBytes(path), other);
     }
 
     // Our table checked against the system's converter where one is available.

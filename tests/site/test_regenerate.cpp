@@ -35,17 +35,30 @@ QByteArray sha256(const QString &path)
 // An old modification time on the workbook: a run that rewrites the file gives it a new one.
 const QDateTime Old = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
 
-void ageWorkbook(const QString &site)
+void age(const QString &path)
 {
-    QFile f(site + "/Baza.xls");
+    QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(Old, QFileDevice::FileModificationTime));
 }
 
+void ageWorkbook(const QString &site)
+{
+    age(site + "/Baza.xls");
+}
+
+bool rewritten(const QString &path)
+{
+    return QFileInfo(path).lastModified().toUTC() != Old;
+}
+
 bool workbookRewritten(const QString &site)
 {
-    return QFileInfo(site + "/Baza.xls").lastModified().toUTC() != Old;
+    return rewritten(site + "/Baza.xls");
 }
+
+const QString NothingChanged =
+    "Няма промени след последното създаване: страницата е същата, а работната книга не е променена.";
 
 } // namespace
 
@@ -57,6 +70,8 @@ private slots:
     void pinnedBytes();
     void unchangedRunKeepsTheWorkbook_data();
     void unchangedRunKeepsTheWorkbook();
+    void secondRunSaysNothingChanged_data();
+    void secondRunSaysNothingChanged();
     void editIsSaved();
 
 private:
@@ -122,11 +137,37 @@ void TestRegenerate::unchangedRunKeepsTheWorkbook()
     QCOMPARE(readFile(m_site + "/" + name + ".html"), page);
 }
 
+void TestRegenerate::secondRunSaysNothingChanged_data()
+{
+    unchangedRunKeepsTheWorkbook_data();
+}
+
+// Generating again over the page of the same run: neither file is written again, and the
+// final message says so after its usual lines.
+void TestRegenerate::secondRunSaysNothingChanged()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    const QString page = m_site + "/" + name + ".html";
+    const QByteArray pageBytes = readFile(page);
+    ageWorkbook(m_site);
+    age(page);
+    const Run r = runProgram(VELTOR_BIN, {"--generate", kind, "--site", m_site, "--name", name});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.startsWith("ВАШИЯТ  САЙТ  БЕ  УСПЕШНО  СЪЗДАДЕН !\n"), qPrintable(r.out));
+    QVERIFY2(r.out.endsWith("\n\n" + NothingChanged + "\n"), qPrintable(r.out));
+    QVERIFY(!workbookRewritten(m_site));
+    QVERIFY(!rewritten(page));
+    QCOMPARE(readFile(page), pageBytes);
+}
+
 void TestRegenerate::editIsSaved()
 {
     RUN_OK(VELTOR_CELLS_BIN, {"set", m_site + "/Baza.xls", "TABLICA", "A4", "Кръгла маса „Вита“ 2"});
     ageWorkbook(m_site);
-    RUN_OK(VELTOR_BIN, {"--generate", "catalogue", "--site", m_site});
+    const Run r = runProgram(VELTOR_BIN, {"--generate", "catalogue", "--site", m_site});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(!r.out.contains("Няма промени") && !r.out.contains("същата"), qPrintable(r.out));
     QVERIFY(workbookRewritten(m_site));
     QCOMPARE(sha256(m_site + "/Baza.xls"), "02626dafd4cb625be2cafc5fa58e469129434711bfb627018edebfa135e63b11");
     QCOMPARE(sha256(m_site + "/index.html"), "29aa1fb12952cddbb986e38f0714ed154fa46602accfab6db1f7fc87ddcdddfa");
