@@ -28,9 +28,9 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, OpenMode mode)
         wb->m_lock = std::make_unique<WorkbookLock>(wb->m_path);
         finishInterruptedSave(wb->m_path);
     }
-    const QByteArray bytes = readWholeFile(wb->m_path);
+    QByteArray bytes = readWholeFile(wb->m_path);
     try {
-        xls::readWorkbook(bytes, *wb);
+        xls::readWorkbook(std::move(bytes), *wb);
     } catch (const WorkbookError &e) {
         throw WorkbookError(QStringLiteral("Работната книга „%1“ не може да бъде отворена. %2").arg(wb->name(), e.description()));
     }

@@ -133,8 +133,8 @@ bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell,
 
 } // namespace
 
-CellTable::CellTable(const Sheet &sheet, StringTable &strings, QHash<quint32, QByteArray> rowRecords)
-    : m_rowRecords(std::move(rowRecords))
+CellTable::CellTable(const Sheet &sheet, StringTable &strings, const QHash<quint32, QByteArray> *rowRecords)
+    : m_rowRecords(rowRecords ? *rowRecords : QHash<quint32, QByteArray>())
 {
     for (auto it = m_rowRecords.constBegin(); it != m_rowRecords.constEnd(); ++it)
         m_rows[it.key()];

@@ -44,6 +44,7 @@ struct Part {
     const Sheet *sheet = nullptr; // set for a worksheet whose cells we rebuild
     std::optional<CellTable> table;
     qsizetype boundSheetPos = -1; // where the BOUNDSHEET body starts in the stream
+    const QHash<quint32, QByteArray> *rows = nullptr; // the ROW records it was read with
 };
 
 // Walks a worksheet substream: its own records go back as they were, the cell table,
@@ -196,21 +197,6 @@ void writeGlobals(StreamWriter &out, const QList<Record> &globals, QList<Part> &
     }
 }
 
-QHash<quint32, QByteArray> rowRecordsOf(const QList<Record> &records)
-{
-    QHash<quint32, QByteArray> rows;
-    int depth = 0;
-    for (const Record &r : records) {
-        if (r.type == rt::Bof)
-            ++depth;
-        else if (r.type == rt::Eof)
-            --depth;
-        else if (depth == 1 && r.type == rt::Row && r.data.size() >= 16)
-            rows.insert(readU16(r.data, 0), r.data);
-    }
-    return rows;
-}
-
 QByteArray writeStream(const Workbook &workbook, const Source &source)
 {
     if (workbook.sheetCount() == 0)
@@ -232,6 +218,7 @@ QByteArray writeStream(const Workbook &workbook, const Source &source)
                                                "файлът не е записан, за да не се загуби.").arg(name));
         Part part;
         part.records = sub->records;
+        part.rows = &sub->rows;
         const Sheet *sheet = workbook.findSheet(name);
         if (sheet && sheet->name() == name && isWorksheet(r, *sub))
             part.sheet = sheet;
@@ -258,7 +245,7 @@ QByteArray writeStream(const Workbook &workbook, const Source &source)
     StringTable strings;
     for (Part &part : parts)
         if (part.sheet)
-            part.table.emplace(*part.sheet, strings, rowRecordsOf(part.records));
+            part.table.emplace(*part.sheet, strings, part.rows);
 
     StreamWriter out;
     writeGlobals(out, source.globals, parts, addedBoundSheets, strings);
@@ -280,7 +267,7 @@ QByteArray writeStream(const Workbook &workbook, const Source &source)
 QByteArray writeWorkbook(const Workbook &workbook)
 {
     if (const auto &source = workbook.source())
-        return writeCompoundFile(writeStream(workbook, *source), source->compoundFile);
+        return writeCompoundFile(writeStream(workbook, *source), source.get());
     QStringList names;
     for (int i = 0; i < workbook.sheetCount(); ++i)
         names.append(workbook.sheetAt(i).name());
