@@ -233,10 +233,20 @@ void finishInterruptedRun(const QString &target, const QString &backup)
         ::unlink(native(pending).constData());
 }
 
+// Compared piece by piece: a large workbook is not read into memory a second time.
 bool holdsBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.size() == bytes.size() && f.readAll() == bytes;
+    if (!f.open(QIODevice::ReadOnly) || f.size() != bytes.size())
+        return false;
+    constexpr qsizetype Piece = 1 << 20;
+    QByteArray buffer(Piece, Qt::Uninitialized);
+    for (qsizetype pos = 0; pos < bytes.size(); pos += Piece) {
+        const qsizetype n = std::min(Piece, bytes.size() - pos);
+        if (f.read(buffer.data(), n) != n || std::memcmp(buffer.constData(), bytes.constData() + pos, size_t(n)) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -55,7 +55,8 @@ void writeEntries(const std::vector<CompoundEntry> &entries, GsfOutfile *to)
 
 } // namespace
 
-QByteArray writeCompoundFile(QByteArray workbookStream, const Source *source)
+void writeCompoundFile(const std::function<void(StreamWriter &)> &writeStream, const Source *source,
+                       const std::function<void(const QByteArray &)> &use)
 {
     if (source && source->otherStreamsDamaged)
         throw WorkbookError(QStringLiteral("Останалите части на работната книга не могат да бъдат прочетени "
@@ -67,11 +68,25 @@ QByteArray writeCompoundFile(QByteArray workbookStream, const Source *source)
         fail();
 
     GPtr<GsfOutput> stream(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
-    if (!stream || !gsf_output_write(stream.get(), size_t(workbookStream.size()),
-                                     reinterpret_cast<const guint8 *>(workbookStream.constData())))
+    if (!stream)
+        fail();
+    const auto write = [&](const char *data, qsizetype size) {
+        if (!gsf_output_write(stream.get(), size_t(size), reinterpret_cast<const guint8 *>(data)))
+            fail();
+    };
+    StreamWriter out(write);
+    writeStream(out);
+    out.finish();
+    // Positions found after their bytes had gone into the file; the stream's sectors are
+    // one run, so a seek reaches them.
+    for (const StreamWriter::Patch &p : out.latePatches()) {
+        if (!gsf_output_seek(stream.get(), p.pos, G_SEEK_SET))
+            fail();
+        write(p.bytes.constData(), p.bytes.size());
+    }
+    if (!out.latePatches().isEmpty() && !gsf_output_seek(stream.get(), 0, G_SEEK_END))
         fail();
     closeOutput(stream.get());
-    workbookStream = QByteArray(); // the file holds it now; a large workbook needs the memory
 
     if (source) {
         setClassId(ole.get(), source->rootClassId);
@@ -80,7 +95,7 @@ QByteArray writeCompoundFile(QByteArray workbookStream, const Source *source)
 
     closeOutput(GSF_OUTPUT(ole.get()));
     const auto *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
-    return QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory.get())));
+    use(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory.get()))));
 }
 
 } // namespace veltor::xls

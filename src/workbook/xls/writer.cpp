@@ -126,8 +126,7 @@ void writeWorksheet(StreamWriter &out, Part &part)
     if (!tableWritten)
         writeTable();
     if (indexPos >= 0) {
-        const QByteArray body = table.indexBody(defColWidthPos);
-        std::copy(body.begin(), body.end(), out.bytes().begin() + indexPos);
+        out.patch(indexPos, table.indexBody(defColWidthPos));
     }
 }
 
@@ -197,7 +196,7 @@ void writeGlobals(StreamWriter &out, const QList<Record> &globals, QList<Part> &
     }
 }
 
-QByteArray writeStream(const Workbook &workbook, const Source &source)
+void writeStream(StreamWriter &out, const Workbook &workbook, const Source &source)
 {
     if (workbook.sheetCount() == 0)
         throw WorkbookError(QStringLiteral("Работната книга няма нито един лист и не може да бъде записана."));
@@ -247,10 +246,9 @@ QByteArray writeStream(const Workbook &workbook, const Source &source)
         if (part.sheet)
             part.table.emplace(*part.sheet, strings, part.rows);
 
-    StreamWriter out;
     writeGlobals(out, source.globals, parts, addedBoundSheets, strings);
     for (Part &part : parts) {
-        writeU32At(out.bytes(), part.boundSheetPos, quint32(out.pos()));
+        out.patch(part.boundSheetPos, ByteWriter().u32(quint32(out.pos())));
         if (part.sheet) {
             writeWorksheet(out, part);
             part.table.reset();
@@ -259,19 +257,28 @@ QByteArray writeStream(const Workbook &workbook, const Source &source)
                 out.record(r);
         }
     }
-    return std::move(out.bytes());
 }
 
 } // namespace
 
-QByteArray writeWorkbook(const Workbook &workbook)
+void writeWorkbook(const Workbook &workbook, const std::function<void(const QByteArray &)> &use)
 {
-    if (const auto &source = workbook.source())
-        return writeCompoundFile(writeStream(workbook, *source), source.get());
+    if (const auto &source = workbook.source()) {
+        writeCompoundFile([&](StreamWriter &out) { writeStream(out, workbook, *source); }, source.get(), use);
+        return;
+    }
     QStringList names;
     for (int i = 0; i < workbook.sheetCount(); ++i)
         names.append(workbook.sheetAt(i).name());
-    return writeCompoundFile(writeStream(workbook, newWorkbookSource(names)));
+    const Source source = newWorkbookSource(names);
+    writeCompoundFile([&](StreamWriter &out) { writeStream(out, workbook, source); }, nullptr, use);
+}
+
+QByteArray writeWorkbook(const Workbook &workbook)
+{
+    QByteArray file;
+    writeWorkbook(workbook, [&](const QByteArray &bytes) { file = QByteArray(bytes.constData(), bytes.size()); });
+    return file;
 }
 
 } // namespace veltor::xls

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
 
 namespace veltor {
 class Workbook;
@@ -21,5 +22,7 @@ void readWorkbook(QByteArray file, Workbook &into);
 // Writes the workbook as a compound file. A workbook that was read keeps every record the
 // engine does not own; a new one gets a minimal set of records of its own.
 QByteArray writeWorkbook(const Workbook &workbook);
+// The same bytes handed to `use` without a copy of their own: they live only during the call.
+void writeWorkbook(const Workbook &workbook, const std::function<void(const QByteArray &)> &use);
 
 } // namespace veltor::xls
