@@ -84,7 +84,7 @@ void Workbook::save()
         throw WorkbookError(QStringLiteral("Работната книга няма файл, в който да се запише."));
     if (!m_lock)
         m_lock = std::make_unique<WorkbookLock>(m_path);
-    xls::writeWorkbook(*this, [&](const QByteArray &bytes) { writeFileAtomically(m_path, bytes, true); });
+    writeFileAtomically(m_path, [this](QIODevice &file) { xls::writeWorkbook(*this, file); }, true);
     m_modified = false;
     if (m_journal)
         m_journal->saved(); // the journal's edits are in the file now
@@ -92,7 +92,7 @@ void Workbook::save()
 
 void Workbook::saveCopyAs(const QString &path) const
 {
-    xls::writeWorkbook(*this, [&](const QByteArray &bytes) { writeFileAtomically(path, bytes, false); });
+    writeFileAtomically(path, [this](QIODevice &file) { xls::writeWorkbook(*this, file); }, false);
 }
 
 } // namespace veltor

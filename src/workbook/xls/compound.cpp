@@ -5,7 +5,10 @@
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-impl.h>
+#include <gsf/gsf-output.h>
+
+#include <QIODevice>
 
 #include <memory>
 
@@ -18,6 +21,76 @@ struct Unref {
 };
 template <typename T>
 using GPtr = std::unique_ptr<T, Unref>;
+
+// A GsfOutput that writes into a Qt device: the compound file goes straight into the file
+// being saved instead of into memory first. A failing device is told to libgsf as success,
+// since its closing code retries a failed write for ever; the failure is kept and reported
+// once the file is closed.
+struct DeviceOutput {
+    GsfOutput output;
+    QIODevice *device;
+    bool failed;
+};
+struct DeviceOutputClass {
+    GsfOutputClass outputClass;
+};
+
+GType deviceOutputType();
+
+DeviceOutput *deviceOutput(GsfOutput *output)
+{
+    return G_TYPE_CHECK_INSTANCE_CAST(output, deviceOutputType(), DeviceOutput);
+}
+
+gboolean deviceWrite(GsfOutput *output, size_t size, const guint8 *data)
+{
+    DeviceOutput *out = deviceOutput(output);
+    if (!out->failed && out->device->write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+        out->failed = true;
+    return TRUE;
+}
+
+gboolean deviceSeek(GsfOutput *output, gsf_off_t offset, GSeekType whence)
+{
+    switch (whence) {
+    case G_SEEK_CUR: offset += output->cur_offset; break;
+    case G_SEEK_END: offset += output->cur_size; break;
+    default: break;
+    }
+    DeviceOutput *out = deviceOutput(output);
+    if (!out->failed && !out->device->seek(offset))
+        out->failed = true;
+    return TRUE;
+}
+
+gboolean deviceClose(GsfOutput *)
+{
+    return TRUE; // the device is its owner's to close
+}
+
+void deviceOutputClassInit(gpointer klass, gpointer)
+{
+    auto *output = static_cast<GsfOutputClass *>(klass);
+    output->Write = deviceWrite;
+    output->Seek = deviceSeek;
+    output->Close = deviceClose;
+}
+
+GType deviceOutputType()
+{
+    static const GType type = g_type_register_static_simple(
+        GSF_OUTPUT_TYPE, "VeltorDeviceOutput", sizeof(DeviceOutputClass), deviceOutputClassInit,
+        sizeof(DeviceOutput), nullptr, GTypeFlags(0));
+    return type;
+}
+
+GsfOutput *newDeviceOutput(QIODevice &device)
+{
+    auto *out = static_cast<DeviceOutput *>(g_object_new(deviceOutputType(), nullptr));
+    out->device = &device;
+    out->failed = false;
+    return GSF_OUTPUT(out);
+}
 
 [[noreturn]] void fail()
 {
@@ -56,14 +129,14 @@ void writeEntries(const std::vector<CompoundEntry> &entries, GsfOutfile *to)
 } // namespace
 
 void writeCompoundFile(const std::function<void(StreamWriter &)> &writeStream, const Source *source,
-                       const std::function<void(const QByteArray &)> &use)
+                       QIODevice &device)
 {
     if (source && source->otherStreamsDamaged)
         throw WorkbookError(QStringLiteral("Останалите части на работната книга не могат да бъдат прочетени "
                                            "отново; файлът не е записан."));
     prepareGsf();
-    GPtr<GsfOutput> memory(gsf_output_memory_new());
-    GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
+    GPtr<GsfOutput> sink(newDeviceOutput(device));
+    GPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
     if (!ole)
         fail();
 
@@ -71,7 +144,8 @@ void writeCompoundFile(const std::function<void(StreamWriter &)> &writeStream, c
     if (!stream)
         fail();
     const auto write = [&](const char *data, qsizetype size) {
-        if (!gsf_output_write(stream.get(), size_t(size), reinterpret_cast<const guint8 *>(data)))
+        if (!gsf_output_write(stream.get(), size_t(size), reinterpret_cast<const guint8 *>(data))
+            || deviceOutput(sink.get())->failed)
             fail();
     };
     StreamWriter out(write);
@@ -94,8 +168,8 @@ void writeCompoundFile(const std::function<void(StreamWriter &)> &writeStream, c
     }
 
     closeOutput(GSF_OUTPUT(ole.get()));
-    const auto *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
-    use(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory.get()))));
+    if (deviceOutput(sink.get())->failed)
+        fail();
 }
 
 } // namespace veltor::xls

@@ -153,6 +153,7 @@ public:
         }
         finishFormula(nullptr);
         linkMembers();
+        m_sheet.squeeze();
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "workbook/xls/newbook.h"
 #include "workbook/xls/xls.h"
 
+#include <QBuffer>
 #include <optional>
 
 namespace veltor::xls {
@@ -261,24 +262,25 @@ void writeStream(StreamWriter &out, const Workbook &workbook, const Source &sour
 
 } // namespace
 
-void writeWorkbook(const Workbook &workbook, const std::function<void(const QByteArray &)> &use)
+void writeWorkbook(const Workbook &workbook, QIODevice &device)
 {
     if (const auto &source = workbook.source()) {
-        writeCompoundFile([&](StreamWriter &out) { writeStream(out, workbook, *source); }, source.get(), use);
+        writeCompoundFile([&](StreamWriter &out) { writeStream(out, workbook, *source); }, source.get(), device);
         return;
     }
     QStringList names;
     for (int i = 0; i < workbook.sheetCount(); ++i)
         names.append(workbook.sheetAt(i).name());
     const Source source = newWorkbookSource(names);
-    writeCompoundFile([&](StreamWriter &out) { writeStream(out, workbook, source); }, nullptr, use);
+    writeCompoundFile([&](StreamWriter &out) { writeStream(out, workbook, source); }, nullptr, device);
 }
 
 QByteArray writeWorkbook(const Workbook &workbook)
 {
-    QByteArray file;
-    writeWorkbook(workbook, [&](const QByteArray &bytes) { file = QByteArray(bytes.constData(), bytes.size()); });
-    return file;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeWorkbook(workbook, buffer);
+    return buffer.data();
 }
 
 } // namespace veltor::xls

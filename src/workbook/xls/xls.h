@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <functional>
+
+class QIODevice;
 
 namespace veltor {
 class Workbook;
@@ -22,7 +23,7 @@ void readWorkbook(QByteArray file, Workbook &into);
 // Writes the workbook as a compound file. A workbook that was read keeps every record the
 // engine does not own; a new one gets a minimal set of records of its own.
 QByteArray writeWorkbook(const Workbook &workbook);
-// The same bytes handed to `use` without a copy of their own: they live only during the call.
-void writeWorkbook(const Workbook &workbook, const std::function<void(const QByteArray &)> &use);
+// The same into a device that can seek (the file being saved), never whole in memory.
+void writeWorkbook(const Workbook &workbook, QIODevice &device);
 
 } // namespace veltor::xls
