@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
+#include <QBuffer>
+#include <functional>
 
 #include <cerrno>
 #include <cstdlib>
@@ -151,9 +153,10 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// Writes `bytes` into a new temporary file beside `target`, flushed to the disk; returns its
-// path. On failure nothing is left behind and errno says why.
-QString writeTemporary(const QString &target, const QByteArray &bytes, mode_t mode)
+// Writes what `write` puts into the descriptor into a new temporary file beside `target`,
+// flushed to the disk; returns its path. On failure nothing is left behind and errno says
+// why; an exception from `write` goes on, the file removed.
+QString writeTemporary(const QString &target, const std::function<bool(int fd)> &write, mode_t mode)
 {
     QByteArray name = native(target + TemporaryMark + QStringLiteral("XXXXXX"));
     Descriptor out;
@@ -166,10 +169,65 @@ QString writeTemporary(const QString &target, const QByteArray &bytes, mode_t mo
         errno = error;
         return QString();
     };
-    if (::fchmod(out.fd, mode) != 0 || !writeAll(out.fd, bytes) || ::fdatasync(out.fd) != 0 || out.close() != 0)
+    bool written = false;
+    try {
+        written = ::fchmod(out.fd, mode) == 0 && write(out.fd);
+    } catch (...) {
+        ::unlink(name.constData());
+        throw;
+    }
+    if (!written || ::fdatasync(out.fd) != 0 || out.close() != 0)
         return fail();
     return QFile::decodeName(name);
 }
+
+QString writeTemporary(const QString &target, const QByteArray &bytes, mode_t mode)
+{
+    return writeTemporary(target, [&](int fd) { return writeAll(fd, bytes); }, mode);
+}
+
+// A descriptor as a device, for content written in pieces and patched in place. The first
+// failing call keeps its errno, for a message that names the cause.
+class DescriptorDevice : public QIODevice {
+public:
+    explicit DescriptorDevice(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    int failure() const { return m_failure; }
+    bool isSequential() const override { return false; }
+    bool seek(qint64 pos) override
+    {
+        if (::lseek(m_fd, off_t(pos), SEEK_SET) < 0) {
+            note(errno);
+            return false;
+        }
+        return QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        for (qint64 done = 0; done < size;) {
+            const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                note(n == 0 ? EIO : errno);
+                return -1;
+            }
+            done += n;
+        }
+        return size;
+    }
+
+private:
+    void note(int error)
+    {
+        if (!m_failure)
+            m_failure = error;
+    }
+    int m_fd;
+    int m_failure = 0;
+};
 
 // A rename is durable only once the folder entry is on disk.
 int syncFolder(const QString &folder)
@@ -208,6 +266,23 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+// Two files compared piece by piece: a large workbook is not read into memory whole.
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile first(a), second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    constexpr qint64 Piece = 1 << 20;
+    QByteArray x(Piece, Qt::Uninitialized), y(Piece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = first.read(x.data(), Piece);
+        if (n < 0 || second.read(y.data(), Piece) != n || std::memcmp(x.constData(), y.constData(), size_t(n)) != 0)
+            return false;
+        if (n == 0)
+            return true;
+    }
+}
+
 // What an interrupted earlier save left: its temporary files, and a backup it made but had
 // not yet put in place. The backup is finished when the save got as far as replacing the
 // file (the old version is then worth keeping), dropped when it did not.
@@ -224,37 +299,58 @@ void finishInterruptedRun(const QString &target, const QString &backup)
     const FileId pendingId = fileId(pending);
     if (!pendingId.exists)
         return;
-    bool same = pendingId == fileId(target);
-    if (!same) {
-        QFile a(pending), b(target);
-        same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
-    }
+    const bool same = pendingId == fileId(target) || sameContent(pending, target);
     if (same || ::rename(native(pending).constData(), native(backup).constData()) != 0)
         ::unlink(native(pending).constData());
 }
 
+// Compared piece by piece: a large workbook is not read into memory a second time.
 bool holdsBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.size() == bytes.size() && f.readAll() == bytes;
+    if (!f.open(QIODevice::ReadOnly) || f.size() != bytes.size())
+        return false;
+    constexpr qsizetype Piece = 1 << 20;
+    QByteArray buffer(Piece, Qt::Uninitialized);
+    for (qsizetype pos = 0; pos < bytes.size(); pos += Piece) {
+        const qsizetype n = std::min(Piece, bytes.size() - pos);
+        if (f.read(buffer.data(), n) != n || std::memcmp(buffer.constData(), bytes.constData() + pos, size_t(n)) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup)
+namespace {
+
+// The file a save replaces, its backup and what was there before.
+struct Replacement {
+    QString target;
+    QString backup;
+    FileId old;
+    mode_t mode = 0;
+};
+
+Replacement prepareReplacement(const QString &path, bool keepBackup)
 {
     // Through a symbolic link the file it points at is replaced, and the link stays.
     const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    const QString backup = keepBackup ? path + QStringLiteral(".bak") : QString();
-    finishInterruptedRun(target, backup);
+    Replacement r;
+    r.target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    r.backup = keepBackup ? path + QStringLiteral(".bak") : QString();
+    finishInterruptedRun(r.target, r.backup);
+    r.old = fileId(r.target);
+    r.mode = r.old.exists ? (r.old.mode & 07777) : newFileMode();
+    return r;
+}
 
-    const FileId old = fileId(target);
-    if (old.exists && holdsBytes(target, bytes))
-        return; // the backup stays the last version that differs
-    const QString temporary = writeTemporary(target, bytes, old.exists ? (old.mode & 07777) : newFileMode());
-    if (temporary.isEmpty())
-        failed(path, errno);
+// Puts the written temporary file in the place of `path`.
+void replaceWith(const QString &path, const Replacement &r, const QString &temporary, bool keepBackup)
+{
+    const QString &target = r.target;
+    const QString &backup = r.backup;
+    const FileId &old = r.old;
     const QByteArray temporaryName = native(temporary);
     const auto dropTemporary = [&](int error) {
         ::unlink(temporaryName.constData());
@@ -303,6 +399,42 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keep
     if (const int error = syncFolder(QFileInfo(target).absolutePath()))
         throw WorkbookError(QStringLiteral("Записът на „%1“ не е потвърден от диска: %2. Проверете диска и "
                                            "запишете отново.").arg(fileLabel(path), systemCause(error)));
+}
+
+} // namespace
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup)
+{
+    const Replacement r = prepareReplacement(path, keepBackup);
+    if (r.old.exists && holdsBytes(r.target, bytes))
+        return; // the backup stays the last version that differs
+    const QString temporary = writeTemporary(r.target, bytes, r.mode);
+    if (temporary.isEmpty())
+        failed(path, errno);
+    replaceWith(path, r, temporary, keepBackup);
+}
+
+void writeFileAtomically(const QString &path, const FileContent &content, bool keepBackup)
+{
+    const Replacement r = prepareReplacement(path, keepBackup);
+    const QString temporary = writeTemporary(r.target, [&](int fd) {
+        DescriptorDevice device(fd);
+        try {
+            content(device);
+        } catch (const WorkbookError &) {
+            if (!device.failure()) // a failure of the disk is told as one, below
+                throw;
+        }
+        errno = device.failure();
+        return errno == 0;
+    }, r.mode);
+    if (temporary.isEmpty())
+        failed(path, errno);
+    if (r.old.exists && sameContent(temporary, r.target)) {
+        ::unlink(native(temporary).constData());
+        return; // the backup stays the last version that differs
+    }
+    replaceWith(path, r, temporary, keepBackup);
 }
 
 void finishInterruptedSave(const QString &path)
@@ -505,6 +637,14 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keep
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw WorkbookError(QStringLiteral("Файлът „%1“ не е записан: %2. Предишното съдържание е запазено.")
                                 .arg(fileLabel(path), out.errorString()));
+}
+
+void writeFileAtomically(const QString &path, const FileContent &content, bool keepBackup)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    content(buffer);
+    writeFileAtomically(path, buffer.data(), keepBackup);
 }
 
 void finishInterruptedSave(const QString &) {}

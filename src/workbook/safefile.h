@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QFile;
+class QIODevice;
 class QLockFile;
 
 namespace veltor {
@@ -21,6 +23,11 @@ QByteArray readWholeFile(const QString &path);
 // file is then as it was (or, when only the final sync of the folder failed, new but
 // reported as not confirmed).
 void writeFileAtomically(const QString &path, const QByteArray &bytes, bool keepBackup);
+// The same for content that `content` writes into the new file, which it may seek in to
+// patch what it wrote: a large file need not be in memory whole. A failure of the disk
+// is reported as such, whatever `content` made of it.
+using FileContent = std::function<void(QIODevice &)>;
+void writeFileAtomically(const QString &path, const FileContent &content, bool keepBackup);
 
 // Forces what was written to an open file onto the disk (the edit journal's sync).
 void syncFileToDisk(QFile &file);

@@ -166,6 +166,12 @@ int Sheet::lastRow() const
     return last;
 }
 
+void Sheet::squeeze()
+{
+    for (auto &col : m_columns)
+        col.shrink_to_fit();
+}
+
 void Sheet::forEachCell(const std::function<void(int, int, const Cell &)> &visit) const
 {
     const int rows = lastRow();

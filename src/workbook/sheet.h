@@ -88,6 +88,8 @@ public:
     Cell &cellForWrite(int row, int column);
     int lastRow() const;    // 0 when the sheet is empty
     int lastColumn() const; // 0 when the sheet is empty
+    // Frees the room the columns grew into while a file was read cell by cell.
+    void squeeze();
     // Visits every cell that holds a value, a formula or a format, by row then column.
     void forEachCell(const std::function<void(int row, int column, const Cell &)> &visit) const;
 

@@ -28,9 +28,9 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, OpenMode mode)
         wb->m_lock = std::make_unique<WorkbookLock>(wb->m_path);
         finishInterruptedSave(wb->m_path);
     }
-    const QByteArray bytes = readWholeFile(wb->m_path);
+    QByteArray bytes = readWholeFile(wb->m_path);
     try {
-        xls::readWorkbook(bytes, *wb);
+        xls::readWorkbook(std::move(bytes), *wb);
     } catch (const WorkbookError &e) {
         throw WorkbookError(QStringLiteral("Работната книга „%1“ не може да бъде отворена. %2").arg(wb->name(), e.description()));
     }
@@ -84,7 +84,7 @@ void Workbook::save()
         throw WorkbookError(QStringLiteral("Работната книга няма файл, в който да се запише."));
     if (!m_lock)
         m_lock = std::make_unique<WorkbookLock>(m_path);
-    writeFileAtomically(m_path, xls::writeWorkbook(*this), true);
+    writeFileAtomically(m_path, [this](QIODevice &file) { xls::writeWorkbook(*this, file); }, true);
     m_modified = false;
     if (m_journal)
         m_journal->saved(); // the journal's edits are in the file now
@@ -92,7 +92,7 @@ void Workbook::save()
 
 void Workbook::saveCopyAs(const QString &path) const
 {
-    writeFileAtomically(path, xls::writeWorkbook(*this), false);
+    writeFileAtomically(path, [this](QIODevice &file) { xls::writeWorkbook(*this, file); }, false);
 }
 
 } // namespace veltor

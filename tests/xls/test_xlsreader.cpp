@@ -51,6 +51,23 @@ QByteArray recordBytes(const QList<xls::Record> &records)
     return out;
 }
 
+// The records of the substream at `offset`, up to its EOF, nested substreams included.
+QList<Record> streamRecords(const QByteArray &stream, qsizetype offset)
+{
+    QList<Record> records;
+    int depth = 0;
+    for (qsizetype pos = offset; pos + 4 <= stream.size();) {
+        const quint16 type = qFromLittleEndian<quint16>(stream.constData() + pos);
+        const quint16 size = qFromLittleEndian<quint16>(stream.constData() + pos + 2);
+        records.append({type, stream.mid(pos + 4, size)});
+        pos += 4 + size;
+        depth += type == 0x0809 ? 1 : type == 0x000A ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    return records;
+}
+
 Record formulaRecord(int row, int column, const QByteArray &result, quint16 options, const QByteArray &tokens)
 {
     return {0x0006, Body().u16(row).u16(column).u16(15).raw(result).u16(options).u32(0).raw(tokens)};
@@ -124,12 +141,12 @@ private slots:
     // The long texts of the fixture really are split, so the test above covers CONTINUE.
     void longStringsSpanContinueRecords()
     {
-        const auto wb = read(fixture("catalogue.xls"));
-        const QList<xls::Record> &globals = wb->source()->globals;
-        const auto sst = std::find_if(globals.begin(), globals.end(), [](const xls::Record &r) { return r.type == 0x00FC; });
-        QVERIFY(sst != globals.end());
+        const QByteArray stream = xls::readWorkbookStream(fixture("catalogue.xls"));
+        const QList<Record> records = streamRecords(stream, 0);
+        const auto sst = std::find_if(records.begin(), records.end(), [](const Record &r) { return r.type == 0x00FC; });
+        QVERIFY(sst != records.end());
         int continues = 0;
-        for (auto it = sst + 1; it != globals.end() && it->type == 0x003C; ++it)
+        for (auto it = sst + 1; it != records.end() && it->type == 0x003C; ++it)
             ++continues;
         QVERIFY2(continues >= 5, qPrintable(QString::number(continues)));
     }
@@ -164,7 +181,9 @@ private slots:
         QCOMPARE(quint8(f.tokens.back()), 0x05);
     }
 
-    // Records kept for the writer are the stream's bytes, every one of them.
+    // Records kept for the writer are the stream's bytes, every one of them, except what the
+    // writer rebuilds: the string table, and the cell records of a worksheet, of which each
+    // run leaves its first record's type to mark the place; ROW records keep their bodies.
     void sourceIsTheStreamByteForByte_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -172,25 +191,54 @@ private slots:
         QTest::newRow("strings") << fixture("strings.xls");
         biff::BookSpec spec;
         spec.sheetsInReverse = true;
-        spec.sheets = {{QStringLiteral("A"), {biff::number(0, 0, 1)}},
-                       {QStringLiteral("Chart"), {{0x1002, QByteArray(16, '\1')}}, 0x0020},
+        const QList<Record> embeddedChart = {{0x0809, Body().u16(0x0600).u16(0x0020).u32(0).u32(0).u32(0)},
+                                             biff::number(5, 5, 99), {0x000A, {}}};
+        spec.sheets = {{QStringLiteral("A"), QList<Record>{biff::number(0, 0, 1), {0x0208, Body().u16(0).u16(0).u16(1).u16(300).u32(0).u16(0x0140).u16(15)},
+                                                          {0x0204, Body().u16(1).u16(0).u16(15).u16(2).u8(0).raw("ab")},
+                                                          {0x003C, QByteArray(3, 'c')}, {0x007D, QByteArray(12, '\0')},
+                                                          biff::number(2, 0, 3)} + embeddedChart},
+                       {QStringLiteral("Chart"), {{0x1002, QByteArray(16, '\1')}, biff::number(0, 0, 4)}, 0x0020},
                        {QStringLiteral("B"), {biff::number(1, 1, 2)}}};
-        QTest::newRow("sheets last first") << biff::workbookFile(spec);
+        QTest::newRow("sheets last first, runs, a chart") << biff::workbookFile(spec);
     }
     void sourceIsTheStreamByteForByte()
     {
         QFETCH(QByteArray, file);
         const auto wb = read(file);
         const xls::Source &source = *wb->source();
-        QCOMPARE(source.compoundFile, file);
         const QByteArray stream = xls::readWorkbookStream(file);
-        const QByteArray globals = recordBytes(source.globals);
-        QCOMPARE(stream.left(globals.size()), globals);
+        const auto isCell = [](quint16 type) {
+            return QList<quint16>{0x0208, 0x00D7, 0x00FD, 0x0204, 0x00D6, 0x0203, 0x027E, 0x00BD, 0x0205, 0x0201, 0x00BE,
+                                  0x0006, 0x0206, 0x0406, 0x0207, 0x04BC, 0x0221, 0x0236}.contains(type);
+        };
+        QList<Record> globals;
+        bool inStrings = false;
+        for (const Record &r : streamRecords(stream, 0)) {
+            if (inStrings && r.type == 0x003C)
+                continue;
+            inStrings = r.type == 0x00FC || r.type == 0x00FF;
+            globals.append({r.type, inStrings ? QByteArray() : r.data});
+        }
+        QCOMPARE(recordBytes(source.globals), recordBytes(globals));
         for (const xls::SheetSource &s : source.sheets) {
             QCOMPARE(source.globals.at(s.boundSheet).type, quint16(0x0085));
             const quint32 offset = qFromLittleEndian<quint32>(source.globals.at(s.boundSheet).data.constData());
-            const QByteArray records = recordBytes(s.records);
-            QCOMPARE(stream.mid(offset, records.size()), records);
+            QList<Record> expected;
+            QHash<quint32, QByteArray> rows;
+            int depth = 0;
+            bool inRun = false;
+            for (const Record &r : streamRecords(stream, offset)) {
+                depth += r.type == 0x0809 ? 1 : r.type == 0x000A ? -1 : 0;
+                const bool cell = s.kind == xls::SheetKind::Worksheet && depth == 1 && isCell(r.type);
+                if (cell && r.type == 0x0208)
+                    rows.insert(qFromLittleEndian<quint16>(r.data.constData()), r.data);
+                if (inRun && (cell || r.type == 0x003C))
+                    continue;
+                inRun = cell;
+                expected.append({r.type, cell ? QByteArray() : r.data});
+            }
+            QCOMPARE(recordBytes(s.records), recordBytes(expected));
+            QCOMPARE(s.rows, rows);
             QCOMPARE(s.records.first().type, quint16(0x0809));
             QCOMPARE(s.records.last().type, quint16(0x000A));
         }

@@ -178,8 +178,8 @@ QStringList checkStream(const QByteArray &stream, QStringList *stringsOut)
         if (r.type != 0x0085)
             continue;
         const quint32 bof = u32(r.body, 0);
-        if (!recordAt(bof, 0x0809)) {
-            problems << QStringLiteral("BOUNDSHEET points at %1, no BOF there").arg(bof);
+        if (bof == 0 || !recordAt(bof, 0x0809)) { // the globals' own BOF is at 0
+            problems << QStringLiteral("BOUNDSHEET points at %1, no sheet's BOF there").arg(bof);
             continue;
         }
         if (u16(recordAt(bof, 0x0809)->body, 2) != 0x0010)

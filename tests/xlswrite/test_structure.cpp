@@ -69,6 +69,8 @@ private slots:
         QTest::newRow("UTF-16 short") << 1 << 40 << 6000;
         QTest::newRow("mixed markup length") << 2 << 900 << 800;
         QTest::newRow("long texts") << 2 << 32767 << 12;
+        // The stream leaves memory in pieces of a megabyte: positions patched after their piece.
+        QTest::newRow("string table past a megabyte") << 2 << 6000 << 600;
         QTest::newRow("no texts") << 0 << 0 << 0;
     }
     void stringTableAndPositions()
@@ -103,6 +105,26 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 10).join(u'\n')));
         QCOMPARE(QSet<QString>(strings.cbegin(), strings.cend()), QSet<QString>(texts.cbegin(), texts.cend()));
         QCOMPARE(strings.size(), texts.size());
+    }
+
+    // A cell table longer than the pieces the stream is written in: its INDEX, before the
+    // table, and the next sheet's BOUNDSHEET are filled in after their bytes went out.
+    void cellTablePastAMegabyte()
+    {
+        auto wb = Workbook::createNew({QStringLiteral("TABLICA"), QStringLiteral("SABIRANE")});
+        for (int r = 1; r <= 60000; ++r)
+            for (int c = 1; c <= 3; ++c)
+                wb->sheetAt(0).setValue(r, c, Value(r * 10 + c));
+        wb->sheetAt(1).setValue(2, 2, Value(QStringLiteral("след таблицата")));
+        const QByteArray file = xls::writeWorkbook(*wb);
+        const QByteArray stream = workbookStream(file);
+        QVERIFY(stream.size() > 2 * 1024 * 1024);
+        const QStringList problems = checkStream(stream);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 10).join(u'\n')));
+        auto back = Workbook::createNew({});
+        xls::readWorkbook(file, *back);
+        QCOMPARE(back->sheetAt(0).text(60000, 3), QStringLiteral("600003"));
+        QCOMPARE(back->sheetAt(1).text(2, 2), QStringLiteral("след таблицата"));
     }
 
     void numbersAreStoredExactly_data()

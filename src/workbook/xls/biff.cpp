@@ -48,14 +48,64 @@ void StreamWriter::record(quint16 type, const QByteArray &data)
     qToLittleEndian<quint16>(quint16(data.size()), header + 2);
     m_bytes.append(header, 4);
     m_bytes.append(data);
+    handOverIfFull();
+}
+
+void StreamWriter::handOverIfFull()
+{
+    constexpr qsizetype Piece = 1 << 20;
+    if (m_sink && m_bytes.size() >= Piece) {
+        m_sink(m_bytes.constData(), m_bytes.size());
+        m_handedOver += m_bytes.size();
+        m_bytes.truncate(0);
+    }
+}
+
+void StreamWriter::patch(qsizetype pos, const QByteArray &bytes)
+{
+    Q_ASSERT(pos + bytes.size() <= this->pos());
+    if (pos >= m_handedOver)
+        std::copy(bytes.begin(), bytes.end(), m_bytes.begin() + (pos - m_handedOver));
+    else
+        m_latePatches.append({pos, bytes});
+}
+
+void StreamWriter::finish()
+{
+    if (m_sink && !m_bytes.isEmpty()) {
+        m_sink(m_bytes.constData(), m_bytes.size());
+        m_handedOver += m_bytes.size();
+        m_bytes.truncate(0);
+    }
+}
+
+void ContinuedRecord::start(quint16 type)
+{
+    m_header = m_out.pos();
+    char header[4];
+    qToLittleEndian<quint16>(type, header);
+    qToLittleEndian<quint16>(0, header + 2); // the size is known when the record ends
+    m_out.m_bytes.append(header, 4);
+    m_bodySize = 0;
+}
+
+void ContinuedRecord::finish()
+{
+    char size[2];
+    qToLittleEndian<quint16>(quint16(m_bodySize), size);
+    m_out.patch(m_header + 2, QByteArray(size, 2));
+    m_out.handOverIfFull();
 }
 
 ContinuedRecord::Place ContinuedRecord::atomic(const QByteArray &bytes, int reserveAfter)
 {
-    if (int(bytes.size()) + reserveAfter > room())
-        m_bodies.append(QByteArray());
-    const Place place{int(m_bodies.size()) - 1, int(m_bodies.last().size())};
-    m_bodies.last().append(bytes);
+    if (int(bytes.size()) + reserveAfter > room()) {
+        finish();
+        start(rt::Continue);
+    }
+    const Place place{m_out.pos(), m_bodySize};
+    m_out.m_bytes.append(bytes);
+    m_bodySize += int(bytes.size());
     return place;
 }
 
@@ -68,27 +118,17 @@ void ContinuedRecord::characters(const QString &text, bool wide)
         const int fit = room() / unit * unit;
         if (fit == 0) {
             // The continuation starts with the option byte again, saying 8-bit or UTF-16.
-            m_bodies.append(QByteArray(1, char(wide ? 1 : 0)));
+            finish();
+            start(rt::Continue);
+            m_out.m_bytes.append(char(wide ? 1 : 0));
+            m_bodySize = 1;
             continue;
         }
         const qsizetype n = std::min<qsizetype>(fit, encoded.size() - done);
-        m_bodies.last().append(encoded.constData() + done, n);
+        m_out.m_bytes.append(encoded.constData() + done, n);
+        m_bodySize += int(n);
         done += n;
     }
-}
-
-QList<Record> ContinuedRecord::records() const
-{
-    QList<Record> out;
-    for (int i = 0; i < m_bodies.size(); ++i)
-        out.append(Record{i == 0 ? m_type : rt::Continue, m_bodies[i]});
-    return out;
-}
-
-void ContinuedRecord::writeTo(StreamWriter &out) const
-{
-    for (const Record &r : records())
-        out.record(r);
 }
 
 } // namespace veltor::xls

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 
 // BIFF8 record types and the little-endian byte handling every record needs.
 namespace veltor::xls {
@@ -108,37 +109,56 @@ bool fitsInEightBits(const QString &text);
 // The characters of a text as the file stores them, 8-bit or UTF-16LE.
 QByteArray encodeCharacters(const QString &text, bool wide);
 
-// A whole BIFF stream under construction.
+// A whole BIFF stream under construction: kept in memory, or handed to a sink in large
+// pieces as it is written, so that a large workbook is never whole in memory twice.
 class StreamWriter {
 public:
-    qsizetype pos() const { return m_bytes.size(); }
+    StreamWriter() = default;
+    // `sink` receives the bytes in stream order.
+    explicit StreamWriter(std::function<void(const char *data, qsizetype size)> sink) : m_sink(std::move(sink)) {}
+    qsizetype pos() const { return m_handedOver + m_bytes.size(); }
     // Appends one record; the body must fit one record.
     void record(quint16 type, const QByteArray &data);
     void record(const Record &r) { record(r.type, r.data); }
     void raw(const QByteArray &bytes) { m_bytes.append(bytes); }
-    QByteArray &bytes() { return m_bytes; }
+    // Overwrites bytes written before (a stream position known only later). Bytes already
+    // handed to the sink are patched in latePatches() by the sink's owner.
+    void patch(qsizetype pos, const QByteArray &bytes);
+    struct Patch { qsizetype pos; QByteArray bytes; };
+    const QList<Patch> &latePatches() const { return m_latePatches; }
+    // Hands the rest to the sink; without one, the whole stream.
+    void finish();
+    QByteArray takeBytes() { return std::move(m_bytes); }
 
 private:
+    friend class ContinuedRecord;
+    void handOverIfFull();
+
+    std::function<void(const char *, qsizetype)> m_sink;
     QByteArray m_bytes;
+    qsizetype m_handedOver = 0;
+    QList<Patch> m_latePatches;
 };
 
-// A record whose body may run on into CONTINUE records. Texts split between records repeat
-// their option byte at the start of the continuation; anything added with atomic() stays in
-// one record, as the format requires for string headers.
+// A record whose body may run on into CONTINUE records, written straight into the stream.
+// Texts split between records repeat their option byte at the start of the continuation;
+// anything added with atomic() stays in one record, as the format requires for string
+// headers. finish() ends the last record.
 class ContinuedRecord {
 public:
-    explicit ContinuedRecord(quint16 type) : m_type(type) { m_bodies.append(QByteArray()); }
-    // Where the next byte goes: record number and offset in that record's body.
-    struct Place { int record; int offset; };
+    ContinuedRecord(StreamWriter &out, quint16 type) : m_out(out) { start(type); }
+    // Where bytes went: their stream position and their offset in their record's body.
+    struct Place { qsizetype pos; int offset; };
     Place atomic(const QByteArray &bytes, int reserveAfter = 0);
     void characters(const QString &text, bool wide);
-    void writeTo(StreamWriter &out) const;
-    QList<Record> records() const;
+    void finish();
 
 private:
-    int room() const { return MaxRecordData - int(m_bodies.last().size()); }
-    quint16 m_type;
-    QList<QByteArray> m_bodies;
+    void start(quint16 type);
+    int room() const { return MaxRecordData - m_bodySize; }
+    StreamWriter &m_out;
+    qsizetype m_header = 0; // stream position of the open record's header
+    int m_bodySize = 0;
 };
 
 } // namespace veltor::xls

@@ -94,10 +94,10 @@ bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell,
         out.raw(f.extra);
         if (v.type() == Value::Type::Text && !v.text().isEmpty()) {
             const bool wide = !fitsInEightBits(v.text());
-            ContinuedRecord s(rt::String);
+            ContinuedRecord s(out, rt::String);
             s.atomic(ByteWriter().u16(quint16(v.text().size())).u8(wide ? 1 : 0), wide ? 2 : 1);
             s.characters(v.text(), wide);
-            s.writeTo(out);
+            s.finish();
         }
         return true;
     }
@@ -133,8 +133,8 @@ bool writeCell(StreamWriter &out, quint32 row, quint16 column, const Cell &cell,
 
 } // namespace
 
-CellTable::CellTable(const Sheet &sheet, StringTable &strings, QHash<quint32, QByteArray> rowRecords)
-    : m_rowRecords(std::move(rowRecords))
+CellTable::CellTable(const Sheet &sheet, StringTable &strings, const QHash<quint32, QByteArray> *rowRecords)
+    : m_rowRecords(rowRecords ? *rowRecords : QHash<quint32, QByteArray>())
 {
     for (auto it = m_rowRecords.constBegin(); it != m_rowRecords.constEnd(); ++it)
         m_rows[it.key()];

@@ -22,7 +22,7 @@ public:
     // `rowRecords` are the bodies of the ROW records the sheet was read with (row height,
     // row format), by 0-based row; rows keep them even when they hold no cells. Throws
     // WorkbookError for a value the format cannot carry safely.
-    CellTable(const Sheet &sheet, StringTable &strings, QHash<quint32, QByteArray> rowRecords = {});
+    CellTable(const Sheet &sheet, StringTable &strings, const QHash<quint32, QByteArray> *rowRecords = nullptr);
 
     QByteArray dimensionsBody() const;
     int blockCount() const { return int((m_rows.size() + RowsPerBlock - 1) / RowsPerBlock); }

@@ -3,12 +3,12 @@
 #include "workbook/error.h"
 #include "workbook/xls/gsfsetup.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-impl.h>
+#include <gsf/gsf-output.h>
+
+#include <QIODevice>
 
 #include <memory>
 
@@ -22,17 +22,79 @@ struct Unref {
 template <typename T>
 using GPtr = std::unique_ptr<T, Unref>;
 
+// A GsfOutput that writes into a Qt device: the compound file goes straight into the file
+// being saved instead of into memory first. A failing device is told to libgsf as success,
+// since its closing code retries a failed write for ever; the failure is kept and reported
+// once the file is closed.
+struct DeviceOutput {
+    GsfOutput output;
+    QIODevice *device;
+    bool failed;
+};
+struct DeviceOutputClass {
+    GsfOutputClass outputClass;
+};
+
+GType deviceOutputType();
+
+DeviceOutput *deviceOutput(GsfOutput *output)
+{
+    return G_TYPE_CHECK_INSTANCE_CAST(output, deviceOutputType(), DeviceOutput);
+}
+
+gboolean deviceWrite(GsfOutput *output, size_t size, const guint8 *data)
+{
+    DeviceOutput *out = deviceOutput(output);
+    if (!out->failed && out->device->write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+        out->failed = true;
+    return TRUE;
+}
+
+gboolean deviceSeek(GsfOutput *output, gsf_off_t offset, GSeekType whence)
+{
+    switch (whence) {
+    case G_SEEK_CUR: offset += output->cur_offset; break;
+    case G_SEEK_END: offset += output->cur_size; break;
+    default: break;
+    }
+    DeviceOutput *out = deviceOutput(output);
+    if (!out->failed && !out->device->seek(offset))
+        out->failed = true;
+    return TRUE;
+}
+
+gboolean deviceClose(GsfOutput *)
+{
+    return TRUE; // the device is its owner's to close
+}
+
+void deviceOutputClassInit(gpointer klass, gpointer)
+{
+    auto *output = static_cast<GsfOutputClass *>(klass);
+    output->Write = deviceWrite;
+    output->Seek = deviceSeek;
+    output->Close = deviceClose;
+}
+
+GType deviceOutputType()
+{
+    static const GType type = g_type_register_static_simple(
+        GSF_OUTPUT_TYPE, "VeltorDeviceOutput", sizeof(DeviceOutputClass), deviceOutputClassInit,
+        sizeof(DeviceOutput), nullptr, GTypeFlags(0));
+    return type;
+}
+
+GsfOutput *newDeviceOutput(QIODevice &device)
+{
+    auto *out = static_cast<DeviceOutput *>(g_object_new(deviceOutputType(), nullptr));
+    out->device = &device;
+    out->failed = false;
+    return GSF_OUTPUT(out);
+}
+
 [[noreturn]] void fail()
 {
     throw WorkbookError(QStringLiteral("Файлът на работната книга не може да бъде съставен в паметта."));
-}
-
-// The stream we write, and the name older programs gave it: a workbook read from "Book"
-// is written back as "Workbook", and a stale "Book" beside a "Workbook" would show
-// other readers the old cells.
-bool isWorkbookStream(const char *name)
-{
-    return g_ascii_strcasecmp(name, "Workbook") == 0 || g_ascii_strcasecmp(name, "Book") == 0;
 }
 
 void closeOutput(GsfOutput *out)
@@ -41,41 +103,24 @@ void closeOutput(GsfOutput *out)
         fail();
 }
 
-void copyStream(GsfInput *in, GsfOutput *out)
+void setClassId(GsfOutfile *storage, const QByteArray &classId)
 {
-    constexpr gsf_off_t Chunk = 64 * 1024;
-    QByteArray buffer(Chunk, Qt::Uninitialized);
-    gsf_off_t left = gsf_input_size(in);
-    while (left > 0) {
-        const gsf_off_t n = std::min(left, Chunk);
-        if (!gsf_input_read(in, size_t(n), reinterpret_cast<guint8 *>(buffer.data()))
-            || !gsf_output_write(out, size_t(n), reinterpret_cast<const guint8 *>(buffer.constData())))
-            fail();
-        left -= n;
-    }
+    if (classId.size() == 16)
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(storage), reinterpret_cast<const guint8 *>(classId.constData()));
 }
 
-void copyChildren(GsfInfile *from, GsfOutfile *to, bool atRoot)
+void writeEntries(const std::vector<CompoundEntry> &entries, GsfOutfile *to)
 {
-    const int count = gsf_infile_num_children(from);
-    for (int i = 0; i < count; ++i) {
-        const char *name = gsf_infile_name_by_index(from, i);
-        if (!name || (atRoot && isWorkbookStream(name)))
-            continue;
-        GPtr<GsfInput> child(gsf_infile_child_by_index(from, i));
-        if (!child)
-            fail();
-        const bool storage = GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
-        GPtr<GsfOutput> out(gsf_outfile_new_child(to, name, storage));
+    for (const CompoundEntry &entry : entries) {
+        GPtr<GsfOutput> out(gsf_outfile_new_child(to, entry.name.constData(), entry.storage));
         if (!out)
             fail();
-        if (storage) {
-            guint8 classId[16];
-            if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), classId))
-                gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()), classId);
-            copyChildren(GSF_INFILE(child.get()), GSF_OUTFILE(out.get()), false);
-        } else {
-            copyStream(child.get(), out.get());
+        if (entry.storage) {
+            setClassId(GSF_OUTFILE(out.get()), entry.classId);
+            writeEntries(entry.children, GSF_OUTFILE(out.get()));
+        } else if (!entry.data.isEmpty()
+                   && !gsf_output_write(out.get(), size_t(entry.data.size()), reinterpret_cast<const guint8 *>(entry.data.constData()))) {
+            fail();
         }
         closeOutput(out.get());
     }
@@ -83,40 +128,48 @@ void copyChildren(GsfInfile *from, GsfOutfile *to, bool atRoot)
 
 } // namespace
 
-QByteArray writeCompoundFile(QByteArray workbookStream, const QByteArray &original)
+void writeCompoundFile(const std::function<void(StreamWriter &)> &writeStream, const Source *source,
+                       QIODevice &device)
 {
+    if (source && source->otherStreamsDamaged)
+        throw WorkbookError(QStringLiteral("Останалите части на работната книга не могат да бъдат прочетени "
+                                           "отново; файлът не е записан."));
     prepareGsf();
-    GPtr<GsfOutput> memory(gsf_output_memory_new());
-    GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
+    GPtr<GsfOutput> sink(newDeviceOutput(device));
+    GPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
     if (!ole)
         fail();
 
     GPtr<GsfOutput> stream(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
-    if (!stream || !gsf_output_write(stream.get(), size_t(workbookStream.size()),
-                                     reinterpret_cast<const guint8 *>(workbookStream.constData())))
+    if (!stream)
+        fail();
+    const auto write = [&](const char *data, qsizetype size) {
+        if (!gsf_output_write(stream.get(), size_t(size), reinterpret_cast<const guint8 *>(data))
+            || deviceOutput(sink.get())->failed)
+            fail();
+    };
+    StreamWriter out(write);
+    writeStream(out);
+    out.finish();
+    // Positions found after their bytes had gone into the file; the stream's sectors are
+    // one run, so a seek reaches them.
+    for (const StreamWriter::Patch &p : out.latePatches()) {
+        if (!gsf_output_seek(stream.get(), p.pos, G_SEEK_SET))
+            fail();
+        write(p.bytes.constData(), p.bytes.size());
+    }
+    if (!out.latePatches().isEmpty() && !gsf_output_seek(stream.get(), 0, G_SEEK_END))
         fail();
     closeOutput(stream.get());
-    workbookStream = QByteArray(); // the file holds it now; a large workbook needs the memory
 
-    if (!original.isEmpty()) {
-        GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(original.constData()),
-                                                  original.size(), FALSE));
-        GError *error = nullptr;
-        GPtr<GsfInfile> infile(gsf_infile_msole_new(input.get(), &error));
-        if (error)
-            g_error_free(error);
-        if (!infile)
-            throw WorkbookError(QStringLiteral("Останалите части на работната книга не могат да бъдат прочетени "
-                                               "отново; файлът не е записан."));
-        guint8 classId[16];
-        if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile.get()), classId))
-            gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.get()), classId);
-        copyChildren(infile.get(), ole.get(), true);
+    if (source) {
+        setClassId(ole.get(), source->rootClassId);
+        writeEntries(source->otherStreams, ole.get());
     }
 
     closeOutput(GSF_OUTPUT(ole.get()));
-    const auto *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
-    return QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory.get())));
+    if (deviceOutput(sink.get())->failed)
+        fail();
 }
 
 } // namespace veltor::xls

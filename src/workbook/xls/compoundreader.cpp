@@ -11,6 +11,7 @@
 #include <gsf/gsf-utils.h>
 
 #include <QString>
+#include <limits>
 #include <memory>
 
 namespace veltor::xls {
@@ -46,9 +47,64 @@ InputPtr childByName(GsfInfile *root, const char *name)
     return nullptr;
 }
 
+// The stream a workbook is read from, and the name older programs gave it; a stale "Book"
+// beside a "Workbook" is not written back, or other readers would see the old cells.
+bool isWorkbookStream(const char *name)
+{
+    return qstricmp(name, "Workbook") == 0 || qstricmp(name, "Book") == 0;
+}
+
+bool readStream(GsfInput *in, QByteArray &into)
+{
+    const gsf_off_t size = gsf_input_size(in);
+    if (size < 0 || size > std::numeric_limits<qsizetype>::max() / 2)
+        return false;
+    into = QByteArray(qsizetype(size), Qt::Uninitialized);
+    return size == 0 || gsf_input_read(in, size_t(size), reinterpret_cast<guint8 *>(into.data()));
+}
+
+QByteArray classIdOf(GsfInput *storage)
+{
+    guint8 id[16];
+    if (!gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(storage), id))
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(id), sizeof id);
+}
+
+// Returns false when a child cannot be read.
+bool readChildren(GsfInfile *from, std::vector<CompoundEntry> &into, bool atRoot)
+{
+    const int count = gsf_infile_num_children(from);
+    for (int i = 0; i < count; ++i) {
+        const char *name = gsf_infile_name_by_index(from, i);
+        if (!name || (atRoot && isWorkbookStream(name)))
+            continue;
+        InputPtr child(gsf_infile_child_by_index(from, i));
+        if (!child)
+            return false;
+        CompoundEntry entry;
+        entry.name = name;
+        entry.storage = GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
+        if (entry.storage) {
+            entry.classId = classIdOf(child.get());
+            if (!readChildren(GSF_INFILE(child.get()), entry.children, false))
+                return false;
+        } else if (!readStream(child.get(), entry.data)) {
+            return false;
+        }
+        into.push_back(std::move(entry));
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray readWorkbookStream(const QByteArray &file)
+{
+    return readCompoundFile(file).workbookStream;
+}
+
+CompoundContents readCompoundFile(const QByteArray &file)
 {
     prepareGsf();
 
@@ -83,10 +139,13 @@ QByteArray readWorkbookStream(const QByteArray &file)
     // Every byte of a stream is stored once in the file, so a larger size is a lie.
     if (size < 0 || size > file.size())
         throw damaged(QStringLiteral("потокът „Workbook“ е обявен с размер %1 байта, по-голям от целия файл").arg(size));
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    if (size > 0 && !gsf_input_read(stream.get(), size_t(size), reinterpret_cast<guint8 *>(bytes.data())))
+    CompoundContents contents;
+    if (!readStream(stream.get(), contents.workbookStream))
         throw damaged(QStringLiteral("потокът „Workbook“ не може да бъде прочетен докрай"));
-    return bytes;
+    stream.reset();
+    contents.rootClassId = classIdOf(GSF_INPUT(root.get()));
+    contents.otherStreamsDamaged = !readChildren(root.get(), contents.otherStreams, true);
+    return contents;
 }
 
 } // namespace veltor::xls

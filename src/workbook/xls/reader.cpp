@@ -33,6 +33,7 @@ struct BoundSheet {
     QString name;
     quint32 offset = 0;
     int recordIndex = 0; // in the globals
+    bool listedAsWorksheet = false;
 };
 
 struct Globals {
@@ -85,6 +86,7 @@ Globals readGlobals(const Substream &sub)
             BoundSheet s;
             s.offset = le32(r.data);
             s.recordIndex = int(i);
+            s.listedAsWorksheet = r.data[5] == 0;
             s.name = ContinuedReader(sub.records, i, 6, area).unicodeString(1);
             g.sheets.push_back(std::move(s));
             break;
@@ -151,6 +153,7 @@ public:
         }
         finishFormula(nullptr);
         linkMembers();
+        m_sheet.squeeze();
     }
 
 private:
@@ -395,27 +398,64 @@ SheetKind kindOf(const Substream &sub)
     }
 }
 
-QList<Record> copyRecords(const Substream &sub)
+// The globals as the writer needs them: the string table it rebuilds stays only as the
+// place where it stood.
+QList<Record> globalRecords(const Substream &sub)
 {
     QList<Record> out;
-    out.reserve(qsizetype(sub.records.size()));
-    for (const RecordView &r : sub.records)
-        out.append(Record{r.type, QByteArray(r.data, r.size)});
+    bool inStringTable = false;
+    for (const RecordView &r : sub.records) {
+        if (r.type == rt::Continue && inStringTable)
+            continue;
+        inStringTable = r.type == rt::Sst || r.type == rt::ExtSst;
+        out.append(Record{r.type, inStringTable ? QByteArray() : QByteArray(r.data, r.size)});
+    }
+    return out;
+}
+
+// A worksheet's records as the writer needs them: each run of cell records, which it
+// rebuilds from the cells, stays as its first record's type; the ROW records' bodies go to
+// `rows`. Other substreams are written back as they are, so they keep every record.
+QList<Record> sheetRecords(const Substream &sub, bool rebuilt, QHash<quint32, QByteArray> &rows)
+{
+    QList<Record> out;
+    if (!rebuilt) {
+        out.reserve(qsizetype(sub.records.size()));
+        for (const RecordView &r : sub.records)
+            out.append(Record{r.type, QByteArray(r.data, r.size)});
+        return out;
+    }
+    int depth = 0;
+    bool inCellRun = false;
+    for (const RecordView &r : sub.records) {
+        depth += r.type == rt::Bof ? 1 : r.type == rt::Eof ? -1 : 0;
+        const bool cellRecord = depth == 1 && isCellTableRecord(r.type);
+        if (cellRecord && r.type == rt::Row && r.size >= 16)
+            rows.insert(le16(r.data), QByteArray(r.data, r.size));
+        if (inCellRun && (cellRecord || r.type == rt::Continue))
+            continue;
+        inCellRun = cellRecord;
+        out.append(Record{r.type, cellRecord ? QByteArray() : QByteArray(r.data, r.size)});
+    }
     return out;
 }
 
 } // namespace
 
-void readWorkbook(const QByteArray &file, Workbook &into)
+void readWorkbook(QByteArray file, Workbook &into)
 {
     Q_ASSERT(into.sheetCount() == 0);
-    const QByteArray stream = readWorkbookStream(file);
+    CompoundContents contents = readCompoundFile(file);
+    file = QByteArray(); // the caller's copy, if it keeps one, is the only one left
+    const QByteArray stream = std::move(contents.workbookStream);
     const Substream globalsStream = readSubstream(stream, 0, globalsArea());
     const Globals globals = readGlobals(globalsStream);
 
     auto source = std::make_shared<Source>();
-    source->compoundFile = file;
-    source->globals = copyRecords(globalsStream);
+    source->otherStreams = std::move(contents.otherStreams);
+    source->rootClassId = contents.rootClassId;
+    source->otherStreamsDamaged = contents.otherStreamsDamaged;
+    source->globals = globalRecords(globalsStream);
 
     // Substreams may lie in any order; each must start where its BOUNDSHEET says and no two
     // may share bytes, or writing them back would duplicate or lose records.
@@ -433,7 +473,8 @@ void readWorkbook(const QByteArray &file, Workbook &into)
         sheetSource.name = bs.name;
         sheetSource.kind = kindOf(sub);
         sheetSource.boundSheet = bs.recordIndex;
-        sheetSource.records = copyRecords(sub);
+        sheetSource.records = sheetRecords(sub, sheetSource.kind == SheetKind::Worksheet && bs.listedAsWorksheet,
+                                           sheetSource.rows);
         source->sheets.append(std::move(sheetSource));
         if (source->sheets.last().kind == SheetKind::Worksheet)
             CellReader(sub, globals, into.addSheet(bs.name)).run();

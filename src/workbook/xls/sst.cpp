@@ -22,7 +22,7 @@ int StringTable::bucketSize() const
 
 void StringTable::write(StreamWriter &out) const
 {
-    ContinuedRecord sst(rt::Sst);
+    ContinuedRecord sst(out, rt::Sst);
     sst.atomic(ByteWriter().u32(m_references).u32(quint32(m_strings.size())));
     const int perBucket = bucketSize();
     QList<ContinuedRecord::Place> bucketStarts;
@@ -36,19 +36,12 @@ void StringTable::write(StreamWriter &out) const
             bucketStarts.append(place);
         sst.characters(text, wide);
     }
-
-    QList<qsizetype> recordStarts;
-    for (const Record &r : sst.records()) {
-        recordStarts.append(out.pos());
-        out.record(r);
-    }
+    sst.finish();
 
     ByteWriter ext;
     ext.u16(quint16(perBucket));
-    for (const auto &place : bucketStarts) {
-        const int inRecord = 4 + place.offset; // counted from the record header
-        ext.u32(quint32(recordStarts[place.record] + inRecord)).u16(quint16(inRecord)).u16(0);
-    }
+    for (const auto &place : bucketStarts) // counted from the record header
+        ext.u32(quint32(place.pos)).u16(quint16(4 + place.offset)).u16(0);
     out.record(rt::ExtSst, ext);
 }
 

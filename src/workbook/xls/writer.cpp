@@ -8,6 +8,7 @@
 #include "workbook/xls/newbook.h"
 #include "workbook/xls/xls.h"
 
+#include <QBuffer>
 #include <optional>
 
 namespace veltor::xls {
@@ -44,6 +45,7 @@ struct Part {
     const Sheet *sheet = nullptr; // set for a worksheet whose cells we rebuild
     std::optional<CellTable> table;
     qsizetype boundSheetPos = -1; // where the BOUNDSHEET body starts in the stream
+    const QHash<quint32, QByteArray> *rows = nullptr; // the ROW records it was read with
 };
 
 // Walks a worksheet substream: its own records go back as they were, the cell table,
@@ -125,8 +127,7 @@ void writeWorksheet(StreamWriter &out, Part &part)
     if (!tableWritten)
         writeTable();
     if (indexPos >= 0) {
-        const QByteArray body = table.indexBody(defColWidthPos);
-        std::copy(body.begin(), body.end(), out.bytes().begin() + indexPos);
+        out.patch(indexPos, table.indexBody(defColWidthPos));
     }
 }
 
@@ -196,22 +197,7 @@ void writeGlobals(StreamWriter &out, const QList<Record> &globals, QList<Part> &
     }
 }
 
-QHash<quint32, QByteArray> rowRecordsOf(const QList<Record> &records)
-{
-    QHash<quint32, QByteArray> rows;
-    int depth = 0;
-    for (const Record &r : records) {
-        if (r.type == rt::Bof)
-            ++depth;
-        else if (r.type == rt::Eof)
-            --depth;
-        else if (depth == 1 && r.type == rt::Row && r.data.size() >= 16)
-            rows.insert(readU16(r.data, 0), r.data);
-    }
-    return rows;
-}
-
-QByteArray writeStream(const Workbook &workbook, const Source &source)
+void writeStream(StreamWriter &out, const Workbook &workbook, const Source &source)
 {
     if (workbook.sheetCount() == 0)
         throw WorkbookError(QStringLiteral("Работната книга няма нито един лист и не може да бъде записана."));
@@ -232,6 +218,7 @@ QByteArray writeStream(const Workbook &workbook, const Source &source)
                                                "файлът не е записан, за да не се загуби.").arg(name));
         Part part;
         part.records = sub->records;
+        part.rows = &sub->rows;
         const Sheet *sheet = workbook.findSheet(name);
         if (sheet && sheet->name() == name && isWorksheet(r, *sub))
             part.sheet = sheet;
@@ -258,12 +245,11 @@ QByteArray writeStream(const Workbook &workbook, const Source &source)
     StringTable strings;
     for (Part &part : parts)
         if (part.sheet)
-            part.table.emplace(*part.sheet, strings, rowRecordsOf(part.records));
+            part.table.emplace(*part.sheet, strings, part.rows);
 
-    StreamWriter out;
     writeGlobals(out, source.globals, parts, addedBoundSheets, strings);
     for (Part &part : parts) {
-        writeU32At(out.bytes(), part.boundSheetPos, quint32(out.pos()));
+        out.patch(part.boundSheetPos, ByteWriter().u32(quint32(out.pos())));
         if (part.sheet) {
             writeWorksheet(out, part);
             part.table.reset();
@@ -272,19 +258,29 @@ QByteArray writeStream(const Workbook &workbook, const Source &source)
                 out.record(r);
         }
     }
-    return std::move(out.bytes());
 }
 
 } // namespace
 
-QByteArray writeWorkbook(const Workbook &workbook)
+void writeWorkbook(const Workbook &workbook, QIODevice &device)
 {
-    if (const auto &source = workbook.source())
-        return writeCompoundFile(writeStream(workbook, *source), source->compoundFile);
+    if (const auto &source = workbook.source()) {
+        writeCompoundFile([&](StreamWriter &out) { writeStream(out, workbook, *source); }, source.get(), device);
+        return;
+    }
     QStringList names;
     for (int i = 0; i < workbook.sheetCount(); ++i)
         names.append(workbook.sheetAt(i).name());
-    return writeCompoundFile(writeStream(workbook, newWorkbookSource(names)));
+    const Source source = newWorkbookSource(names);
+    writeCompoundFile([&](StreamWriter &out) { writeStream(out, workbook, source); }, nullptr, device);
+}
+
+QByteArray writeWorkbook(const Workbook &workbook)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeWorkbook(workbook, buffer);
+    return buffer.data();
 }
 
 } // namespace veltor::xls
