@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <cstring>
+
 namespace veltor::publish {
 
 namespace {
@@ -75,9 +77,107 @@ QByteArray Manifest::toJson(bool withTimes) const
     return out;
 }
 
+namespace {
+
+// Reads the layout toJson writes, one file a line, many times faster than a JSON document of
+// 80,000 objects: the local manifest is read at the start of every publish. Anything else
+// (an escape in a string, another order of fields) is left to the JSON reader.
+class OwnLayout {
+public:
+    explicit OwnLayout(const QByteArray &text) : p(text.constData()), end(text.constData() + text.size()) {}
+
+    bool read(Manifest &m)
+    {
+        if (!literal("{\"veltor-manifest\":1,\"destination\":") || !string(&m.destination) || !literal(",\"written\":")
+            || !number(&m.written))
+            return false;
+        if (literal(",\"generation\":") && !string(&m.generation))
+            return false;
+        if (!literal(",\"files\":["))
+            return false;
+        auto hint = m.files.end();
+        for (bool first = true;; first = false) {
+            if (literal("\n]}"))
+                return (p == end || (*p == '\n' && p + 1 == end));
+            if (!literal(first ? "\n{\"path\":" : ",\n{\"path\":"))
+                return false;
+            QString path;
+            ManifestEntry entry;
+            const char *hash = nullptr;
+            if (!string(&path) || !literal(",\"size\":") || !number(&entry.size) || !literal(",\"sha256\":\""))
+                return false;
+            hash = p;
+            while (p < end && *p != '"')
+                ++p;
+            if (p == end)
+                return false;
+            entry.hash = QByteArray(hash, p - hash);
+            ++p;
+            if (literal(",\"modified\":") && !number(&entry.modified))
+                return false;
+            if (!literal("}"))
+                return false;
+            if (!hexHash(entry.hash))
+                entry.hash.clear();
+            if (insideFolder(path))
+                hint = std::next(m.files.insert_or_assign(hint, std::move(path), std::move(entry)));
+        }
+    }
+
+private:
+    bool literal(const char *text)
+    {
+        const size_t n = strlen(text);
+        if (size_t(end - p) < n || memcmp(p, text, n) != 0)
+            return false;
+        p += n;
+        return true;
+    }
+    bool string(QString *out)
+    {
+        if (p == end || *p != '"')
+            return false;
+        const char *start = ++p;
+        while (p < end && *p != '"') {
+            if (*p == '\\' || static_cast<unsigned char>(*p) < 0x20)
+                return false;
+            ++p;
+        }
+        if (p == end)
+            return false;
+        *out = QString::fromUtf8(start, p - start);
+        ++p;
+        return true;
+    }
+    bool number(qint64 *out)
+    {
+        const char *start = p;
+        if (p < end && *p == '-')
+            ++p;
+        qint64 value = 0;
+        const char *digits = p;
+        while (p < end && *p >= '0' && *p <= '9' && p - digits < 18)
+            value = value * 10 + (*p++ - '0');
+        if (p == digits || (p < end && *p >= '0' && *p <= '9'))
+            return false;
+        *out = *start == '-' ? -value : value;
+        return true;
+    }
+
+    const char *p, *end;
+};
+
+} // namespace
+
 Manifest Manifest::fromJson(const QByteArray &json, bool *ok)
 {
     Manifest m;
+    if (OwnLayout(json).read(m)) {
+        if (ok)
+            *ok = true;
+        return m;
+    }
+    m = Manifest{};
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     const QJsonObject root = doc.object();

@@ -460,7 +460,7 @@ void Publisher::uploadFiles(const std::vector<const Upload *> &files, const std:
             }
             changed.notify_all();
             try {
-                if (between)
+                if (!extra && between) // on this publish's own connection only
                     between();
             } catch (...) {
                 {
@@ -501,8 +501,7 @@ PublishResult Publisher::run(const PublishPlan &plan)
     QElapsedTimer sinceSaved, sinceWritten;
     sinceSaved.start();
     sinceWritten.start();
-    // A file in place: counted and journalled at once. The journal keeps every step; a whole
-    // manifest now and then keeps it short. Called with the lock held.
+    // A file in place: counted and journalled at once. Called with the lock held.
     auto uploaded = [&](const Upload &upload) {
         ++m_progress.filesDone;
         ++result.uploaded;
@@ -513,16 +512,15 @@ PublishResult Publisher::run(const PublishPlan &plan)
                     .arg(upload.file.size)
                     .arg(QString::fromLatin1(upload.file.hash))
                     .arg(upload.file.modified));
-        if (sinceSaved.elapsed() > 30000) {
+        if (sinceSaved.elapsed() >= m_options.saveEvery.count()) {
             manifest.written = now();
             saveLocal(manifest);
             sinceSaved.restart();
         }
     };
-    // Between files on this publish's own connection: the server's copy now and then lets
-    // another computer continue too.
+    // Between files on this publish's own connection.
     auto remoteCheckpoint = [&] {
-        if (sinceWritten.elapsed() <= 120000)
+        if (sinceWritten.elapsed() < m_options.writeServerEvery.count())
             return;
         Manifest copy;
         {

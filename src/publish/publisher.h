@@ -61,6 +61,9 @@ struct PublisherOptions {
     const std::atomic<bool> *cancel = nullptr;
     std::function<void(const PublishProgress &)> progress;
     std::function<void(std::chrono::milliseconds)> pause; // waits; tests make it instant
+    // While files go up, the whole local manifest (the journal keeps every step between) and
+    // the server's copy (so that another computer can continue too) are written this often.
+    std::chrono::milliseconds saveEvery{30000}, writeServerEvery{120000};
     // Pictures go up over this many connections at once: this publish's own and more opened
     // here (none when there is no way to open one).
     int connections = 1;

@@ -15,6 +15,8 @@
 #include <mutex>
 
 class FakeServer : public veltor::publish::Transport {
+    friend class FakeConnection;
+
 public:
     QMap<QString, QByteArray> files;
     QStringList log;          // "upload X", "rename X Y", "remove X", "list F", "read X"
@@ -28,10 +30,23 @@ public:
         std::atomic<int> sending{0}, mostAtOnce{0};
         bool overlap = false;
         QDeadlineTimer patience{1000};
+        // Calls through the publish's own connection (not an extra one) that overlapped: one
+        // connection serves one request at a time.
+        std::atomic<int> ownBusy{0};
+        std::atomic<bool> ownShared{false};
+    };
+    struct OwnUse {
+        Sharing &s;
+        explicit OwnUse(Sharing &sharing) : s(sharing)
+        {
+            if (++s.ownBusy > 1)
+                s.ownShared = true;
+        }
+        ~OwnUse() { --s.ownBusy; }
     };
     std::shared_ptr<Sharing> sharing = std::make_shared<Sharing>();
 
-    std::vector<veltor::publish::RemoteEntry> list(const QString &folder, bool *found) override
+    std::vector<veltor::publish::RemoteEntry> listImpl(const QString &folder, bool *found)
     {
         const std::lock_guard guard(sharing->lock);
         step("list " + folder);
@@ -53,14 +68,14 @@ public:
             out.push_back({f, 0, true});
         return out;
     }
-    QByteArray read(const QString &path, bool *found) override
+    QByteArray readImpl(const QString &path, bool *found)
     {
         const std::lock_guard guard(sharing->lock);
         step("read " + path);
         *found = files.contains(path);
         return files.value(path);
     }
-    void upload(const QString &localFile, const QString &path, const veltor::publish::SendProgress &progress) override
+    void uploadImpl(const QString &localFile, const QString &path, const veltor::publish::SendProgress &progress)
     {
         const int now = ++sharing->sending;
         struct Done {
@@ -84,23 +99,53 @@ public:
         if (progress && !progress(size))
             throw veltor::publish::TransportError(veltor::publish::Failure::Cancelled, "cancelled");
     }
-    void write(const QByteArray &data, const QString &path) override
+    void writeImpl(const QByteArray &data, const QString &path)
     {
         const std::lock_guard guard(sharing->lock);
         step("upload " + path);
         files[path] = data;
     }
-    void rename(const QString &from, const QString &to) override
+    void renameImpl(const QString &from, const QString &to)
     {
         const std::lock_guard guard(sharing->lock);
         step("rename " + from + " " + to);
         files[to] = files.take(from);
     }
-    void remove(const QString &path) override
+    void removeImpl(const QString &path)
     {
         const std::lock_guard guard(sharing->lock);
         step("remove " + path);
         files.remove(path);
+    }
+    std::vector<veltor::publish::RemoteEntry> list(const QString &folder, bool *found) override
+    {
+        const OwnUse use(*sharing);
+        return listImpl(folder, found);
+    }
+    QByteArray read(const QString &path, bool *found) override
+    {
+        const OwnUse use(*sharing);
+        return readImpl(path, found);
+    }
+    void upload(const QString &localFile, const QString &path, const veltor::publish::SendProgress &progress) override
+    {
+        const OwnUse use(*sharing);
+        return uploadImpl(localFile, path, progress);
+    }
+    void write(const QByteArray &data, const QString &path) override
+    {
+        const OwnUse use(*sharing);
+        return writeImpl(data, path);
+    }
+    void rename(const QString &from, const QString &to) override
+    {
+        const OwnUse use(*sharing);
+        return renameImpl(from, to);
+    }
+    void remove(const QString &path) override
+    {
+        const OwnUse use(*sharing);
+        return removeImpl(path);
     }
     void makeFolder(const QString &) override {}
     void reconnect() override
@@ -136,16 +181,16 @@ public:
     FakeConnection(FakeServer &server, bool refused) : m_server(server), m_refused(refused) {}
     std::vector<veltor::publish::RemoteEntry> list(const QString &folder, bool *found) override
     {
-        return open().list(folder, found);
+        return open().listImpl(folder, found);
     }
-    QByteArray read(const QString &path, bool *found) override { return open().read(path, found); }
+    QByteArray read(const QString &path, bool *found) override { return open().readImpl(path, found); }
     void upload(const QString &localFile, const QString &path, const veltor::publish::SendProgress &progress) override
     {
-        open().upload(localFile, path, progress);
+        open().uploadImpl(localFile, path, progress);
     }
-    void write(const QByteArray &data, const QString &path) override { open().write(data, path); }
-    void rename(const QString &from, const QString &to) override { open().rename(from, to); }
-    void remove(const QString &path) override { open().remove(path); }
+    void write(const QByteArray &data, const QString &path) override { open().writeImpl(data, path); }
+    void rename(const QString &from, const QString &to) override { open().renameImpl(from, to); }
+    void remove(const QString &path) override { open().removeImpl(path); }
     void makeFolder(const QString &folder) override { open().makeFolder(folder); }
 
 private:

@@ -46,6 +46,7 @@ private:
     FakeServer m_server;
     int m_connections = 1;
     bool m_refuseMore = false; // the server takes one connection only
+    std::chrono::milliseconds m_checkpointEvery{120000};
 };
 
 void TestPublisher::init()
@@ -53,6 +54,7 @@ void TestPublisher::init()
     m_server = FakeServer();
     m_connections = 1;
     m_refuseMore = false;
+    m_checkpointEvery = std::chrono::milliseconds(120000);
     m_dir = std::make_unique<QTemporaryDir>();
     m_site = m_dir->path();
     QDir(m_site).mkpath("Kartini/more");
@@ -81,6 +83,7 @@ PublishResult TestPublisher::publish(const std::atomic<bool> *cancel, std::funct
     o.cancel = cancel;
     o.progress = std::move(progress);
     o.connections = m_connections;
+    o.saveEvery = o.writeServerEvery = m_checkpointEvery;
     o.openConnection = [this] { return std::make_unique<FakeConnection>(m_server, m_refuseMore); };
     Publisher publisher(m_server, o);
     const auto local = collectSiteFiles(m_site, Variant::catalogue(), publisher.localManifest());
@@ -382,6 +385,7 @@ void TestPublisher::picturesGoUpAtOnce()
     addPictures(30, "a");
     m_connections = 4;
     m_refuseMore = refuseMore;
+    m_checkpointEvery = std::chrono::milliseconds(0); // both manifests after every file
     m_server.sharing->overlap = true;
     m_server.sharing->patience = QDeadlineTimer(1000);
     const PublishResult r = publish();
@@ -399,6 +403,9 @@ void TestPublisher::picturesGoUpAtOnce()
     for (int i = 0; i < 30; ++i)
         QCOMPARE(m_server.files.value(QString("Kartini/p%1.JPG").arg(i)), "a" + QByteArray::number(i));
     QCOMPARE(int(serverView().files.size()), 34);
+    QVERIFY(!m_server.sharing->ownShared);
+    // The checkpoints on the way went to the server over its one connection.
+    QVERIFY(m_server.log.filter("rename .veltor-tmp-.veltor-catalogue.").size() > 2);
 }
 
 void TestPublisher::stopWhileSendingAtOnce_data()
