@@ -207,7 +207,7 @@ QString Publisher::changesName() const
 // The server's manifest. When the small changes file names the state this computer last left
 // there, and the whole manifest still has the size that file names, the local copy tells the
 // same and the whole manifest (megabytes for a full catalogue) is not read.
-Manifest Publisher::readRemote(const Manifest &mine, const QHash<QString, qint64> &onServer)
+bool Publisher::readRemote(const Manifest &mine, const QHash<QString, qint64> &onServer, Manifest *theirs)
 {
     bool found = false;
     const QByteArray text = retried([&] { return m_transport.read(changesName(), &found); });
@@ -215,20 +215,23 @@ Manifest Publisher::readRemote(const Manifest &mine, const QHash<QString, qint64
     const auto base = onServer.find(m_options.remoteManifest);
     if (base == onServer.end() || (m_remoteChanges && base.value() != m_remoteChanges->baseSize))
         m_remoteChanges.reset();
-    Manifest theirs;
-    if (m_remoteChanges && !mine.generation.isEmpty() && mine.generation == m_remoteChanges->generation) {
-        theirs = mine;
-    } else if (base != onServer.end()) {
+    m_remoteIsLocal = m_remoteChanges && !mine.generation.isEmpty() && mine.generation == m_remoteChanges->generation;
+    m_remoteKnown = m_remoteIsLocal;
+    if (m_remoteIsLocal)
+        return true;
+    *theirs = Manifest{};
+    if (base != onServer.end()) {
         const QByteArray json = retried([&] { return m_transport.read(m_options.remoteManifest, &found); });
-        theirs = found ? Manifest::fromJson(json) : Manifest{};
-        if (m_remoteChanges && m_remoteChanges->base == theirs.generation)
-            m_remoteChanges->applyTo(theirs);
+        if (found)
+            *theirs = Manifest::fromJson(json);
+        if (m_remoteChanges && m_remoteChanges->base == theirs->generation)
+            m_remoteChanges->applyTo(*theirs);
         else
             m_remoteChanges.reset();
     }
-    m_remoteView = theirs;
+    m_remoteView = *theirs;
     m_remoteKnown = m_remoteChanges.has_value();
-    return theirs;
+    return false;
 }
 
 // Brings the server's manifest to `manifest`: a few changes go into the small changes file, many
@@ -238,11 +241,12 @@ Manifest Publisher::readRemote(const Manifest &mine, const QHash<QString, qint64
 void Publisher::writeRemote(const Manifest &manifest)
 {
     std::map<QString, std::optional<ManifestEntry>> diff;
-    auto was = m_remoteView.files.cbegin();
+    const Manifest &view = m_remoteIsLocal ? *m_local : m_remoteView;
+    auto was = view.files.cbegin();
     for (const auto &[path, entry] : manifest.files) {
-        for (; was != m_remoteView.files.cend() && was->first < path; ++was)
+        for (; was != view.files.cend() && was->first < path; ++was)
             diff[was->first] = std::nullopt;
-        if (was != m_remoteView.files.cend() && was->first == path) {
+        if (was != view.files.cend() && was->first == path) {
             if (was->second.size != entry.size || was->second.hash != entry.hash)
                 diff[path] = entry;
             ++was;
@@ -250,7 +254,7 @@ void Publisher::writeRemote(const Manifest &manifest)
             diff[path] = entry;
         }
     }
-    for (; was != m_remoteView.files.cend(); ++was)
+    for (; was != view.files.cend(); ++was)
         diff[was->first] = std::nullopt;
     if (diff.empty() && m_remoteKnown)
         return;
@@ -287,6 +291,7 @@ void Publisher::writeRemote(const Manifest &manifest)
     }
     put(changes.toText(), changesName());
     m_remoteView = manifest;
+    m_remoteIsLocal = false;
     m_remoteChanges = std::move(changes);
     m_remoteKnown = true;
 }
@@ -318,13 +323,29 @@ PublishPlan Publisher::plan(const std::map<QString, LocalFile> &local)
         }
     };
     listFolder(QString());
-    const Manifest theirs = readRemote(mine, onServer);
+    // When the server's manifest is known to be the local one, it is weighed once.
+    Manifest remote;
+    const bool same = readRemote(mine, onServer, &remote);
+    const Manifest &theirs = same ? mine : remote;
     QSet<QString> folders;
-    for (const auto &[path, file] : local)
-        folders.insert(folderOf(path));
-    for (const Manifest *m : std::initializer_list<const Manifest *>{&mine, &theirs})
-        for (const auto &[path, entry] : m->files)
-            folders.insert(folderOf(path));
+    // Paths come sorted, so a folder's files follow each other: one look per folder.
+    auto addFolders = [&](const auto &files) {
+        QStringView previous;
+        bool any = false;
+        for (const auto &[path, entry] : files) {
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            const QStringView folder = slash < 0 ? QStringView() : QStringView(path).left(slash);
+            if (any && folder == previous)
+                continue;
+            any = true;
+            previous = folder;
+            folders.insert(folder.toString());
+        }
+    };
+    addFolders(local);
+    addFolders(mine.files);
+    if (!same)
+        addFolders(theirs.files);
     for (const QString &folder : folders)
         listFolder(folder);
 
@@ -334,34 +355,46 @@ PublishPlan Publisher::plan(const std::map<QString, LocalFile> &local)
     const Manifest &first = mineIsNewer ? mine : theirs;
     const Manifest &second = mineIsNewer ? theirs : mine;
     plan.start.destination = m_options.destination;
-    for (const Manifest *m : std::initializer_list<const Manifest *>{&second, &first}) {
+    const auto order = same ? std::vector<const Manifest *>{&mine} : std::vector<const Manifest *>{&second, &first};
+    for (const Manifest *m : order) {
         if (m == &mine && mine.written == 0)
             continue; // another destination's manifest
+        const bool alone = plan.start.files.empty();
         for (const auto &[path, entry] : m->files) {
-            const auto listed = onServer.find(path);
-            if (listed == onServer.end())
+            const auto listed = onServer.constFind(path);
+            if (listed == onServer.cend())
                 continue;
             ManifestEntry confirmed = entry;
             if (listed.value() != entry.size)
                 confirmed.hash.clear(); // ours, but not the bytes we know
             confirmed.size = listed.value();
+            if (alone) { // in order: no search
+                plan.start.files.emplace_hint(plan.start.files.end(), path, std::move(confirmed));
+                continue;
+            }
             const auto already = plan.start.files.find(path);
-            if (already == plan.start.files.end() || !confirmed.hash.isEmpty())
-                plan.start.files[path] = confirmed;
+            if (already == plan.start.files.end())
+                plan.start.files.emplace_hint(already, path, std::move(confirmed));
+            else if (!confirmed.hash.isEmpty())
+                already->second = std::move(confirmed);
         }
     }
 
     // The local times stay this computer's whichever manifest told the bytes.
-    if (mine.written != 0 && &first != &mine)
+    if (mine.written != 0 && &first != &mine && !same)
         for (auto &[path, entry] : plan.start.files) {
             const auto local = mine.files.find(path);
             if (local != mine.files.end() && local->second.hash == entry.hash && local->second.size == entry.size)
                 entry.modified = local->second.modified;
         }
     std::vector<Upload> pages;
+    // Both sorted alike: one walk through the two instead of a search per file.
+    auto known = plan.start.files.begin();
     for (const auto &[path, file] : local) {
-        const auto known = plan.start.files.find(path);
-        if (known != plan.start.files.end() && known->second.size == file.size && known->second.hash == file.hash) {
+        while (known != plan.start.files.end() && known->first < path)
+            ++known;
+        if (known != plan.start.files.end() && known->first == path && known->second.size == file.size
+            && known->second.hash == file.hash) {
             if (known->second.modified != file.modified) {
                 known->second.modified = file.modified;
                 plan.retimed << path;

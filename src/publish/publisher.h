@@ -92,7 +92,8 @@ private:
     void saveLocal(const Manifest &manifest);
     void journal(const QString &line);
     QString journalFile() const;
-    Manifest readRemote(const Manifest &mine, const QHash<QString, qint64> &onServer);
+    // Whether the server's manifest says what the local one does; else reads it into `theirs`.
+    bool readRemote(const Manifest &mine, const QHash<QString, qint64> &onServer, Manifest *theirs);
     void writeRemote(const Manifest &manifest);
     QString changesName() const;
     void checkCancel() const;
@@ -107,6 +108,7 @@ private:
     Manifest m_remoteView;
     std::optional<ManifestChanges> m_remoteChanges;
     bool m_remoteKnown = false;
+    bool m_remoteIsLocal = false; // the view is the local manifest, not copied
     bool m_localIsOurs = false; // the local manifest file was written for this destination
     int m_journalLines = 0;
     // Guards the progress, the result, the manifest and the journal while several connections send.
