@@ -192,6 +192,7 @@ void Publisher::saveLocal(const Manifest &manifest)
         if (file.commit()) {
             m_journal.close();
             QFile::remove(journalFile());
+            m_journalLines = 0; // the next step starts a journal of its own, headed by its destination
         }
     }
 }

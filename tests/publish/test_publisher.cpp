@@ -29,6 +29,7 @@ private slots:
     void cancelStopsBeforeThePage();
     void leftoversOfAnInterruptedRunGo();
     void fewChangesRewriteOnlyTheChangesFile();
+    void stepsAfterASavedManifestCount();
     void picturesGoUpAtOnce_data();
     void picturesGoUpAtOnce();
     void stopWhileSendingAtOnce_data();
@@ -358,6 +359,21 @@ void TestPublisher::fewChangesRewriteOnlyTheChangesFile()
     QCOMPARE(int(view.files.size()), 4 + 1100);
     QCOMPARE(view.files.at("Kartini/p8.JPG").hash,
              QCryptographicHash::hash("new 8", QCryptographicHash::Sha256).toHex());
+}
+
+void TestPublisher::stepsAfterASavedManifestCount()
+{
+    m_checkpointEvery = std::chrono::milliseconds(0); // the whole local manifest after every file
+    publish();
+    // The removal comes after the last saved manifest: only the journal tells it.
+    QVERIFY(QFile::remove(m_site + "/Kartini/3_3.JPG"));
+    writeFile(m_site + "/index.html", "<img src=\"Kartini/3_2.JPG\"> new");
+    QCOMPARE(publish().removed, 1);
+    m_server.log.clear();
+    const PublishResult r = publish();
+    QCOMPARE(r.uploaded + r.removed, 0);
+    // The local manifest with its journal still names the server's state.
+    QCOMPARE(m_server.log.filter(".veltor-catalogue.").join(','), QString("read .veltor-catalogue.changes"));
 }
 
 void TestPublisher::addPictures(int count, const QByteArray &text)
