@@ -28,31 +28,35 @@ bool machineEntry(const QString &line, RemoteEntry *entry)
     return true;
 }
 
-bool longEntry(const QString &line, RemoteEntry *entry)
+// Read on the bytes, the name alone made a string: an SFTP listing of a picture folder has
+// 80,000 lines.
+bool longEntry(QByteArrayView line, RemoteEntry *entry)
 {
     // mode links owner group size month day time-or-year name
     int field = 0;
     qsizetype pos = 0;
-    QString fields[8];
+    QByteArrayView fields[8];
+    auto space = [](char c) { return c == ' ' || c == '\t'; };
     while (field < 8) {
-        while (pos < line.size() && line[pos].isSpace())
+        while (pos < line.size() && space(line[pos]))
             ++pos;
         const qsizetype start = pos;
-        while (pos < line.size() && !line[pos].isSpace())
+        while (pos < line.size() && !space(line[pos]))
             ++pos;
         if (start == pos)
             return false;
-        fields[field++] = line.mid(start, pos - start);
+        fields[field++] = line.sliced(start, pos - start);
     }
     if (pos >= line.size())
         return false;
-    entry->name = line.mid(pos + 1);
-    if (fields[0].startsWith(QLatin1Char('l'))) {
-        const qsizetype arrow = entry->name.indexOf(QLatin1String(" -> "));
+    QByteArrayView name = line.sliced(pos + 1);
+    if (fields[0].startsWith('l')) {
+        const qsizetype arrow = name.indexOf(QByteArrayView(" -> "));
         if (arrow >= 0)
-            entry->name.truncate(arrow);
+            name = name.first(arrow);
     }
-    entry->directory = fields[0].startsWith(QLatin1Char('d'));
+    entry->name = QString::fromUtf8(name);
+    entry->directory = fields[0].startsWith('d');
     bool ok = false;
     entry->size = fields[4].toLongLong(&ok);
     return ok;
@@ -63,18 +67,23 @@ bool longEntry(const QString &line, RemoteEntry *entry)
 std::vector<RemoteEntry> parseListing(const QByteArray &text, bool machine)
 {
     std::vector<RemoteEntry> entries;
-    for (QByteArray raw : text.split('\n')) {
+    entries.reserve(size_t(text.count('\n')) + 1);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView raw(text.constData() + start, end - start);
+        start = end + 1;
         if (raw.endsWith('\r'))
             raw.chop(1);
         if (raw.isEmpty())
             continue;
-        const QString line = QString::fromUtf8(raw);
         RemoteEntry entry;
-        if (!(machine ? machineEntry(line, &entry) : longEntry(line, &entry)))
+        if (!(machine ? machineEntry(QString::fromUtf8(raw), &entry) : longEntry(raw, &entry)))
             continue;
         if (entry.name == QLatin1String(".") || entry.name == QLatin1String("..") || entry.name.isEmpty())
             continue;
-        entries.push_back(entry);
+        entries.push_back(std::move(entry));
     }
     return entries;
 }

@@ -29,6 +29,12 @@ SessionResult publishSite(const QString &siteFolder, const Variant &variant, con
     po.firstPause = options.firstPause;
     po.cancel = options.cancel;
     po.progress = options.progress;
+    po.connections = options.connections;
+    po.openConnection = [&] {
+        CurlOptions more = curl;
+        more.acceptedKey = transport.acceptedKey(); // known by now: the plan has talked to the server
+        return std::unique_ptr<Transport>(std::make_unique<CurlTransport>(destination, more));
+    };
     Publisher publisher(transport, po);
 
     SessionResult out;

@@ -20,6 +20,9 @@ struct SessionOptions {
     std::function<void(const PublishProgress &)> progress;
     int timeoutSeconds = 30;
     int attempts = 5;
+    // Pictures sent at once, as many as rclone sends: more keep a server no busier, and some
+    // hosts allow few connections per user.
+    int connections = 4;
     std::chrono::milliseconds firstPause{1000};
 };
 

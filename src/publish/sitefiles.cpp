@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace veltor::publish {
 
@@ -112,6 +114,8 @@ std::map<QString, LocalFile> collectSiteFiles(const QString &siteFolder, const V
     std::error_code error;
     const QString prefix = variant.pictureFolder + QLatin1Char('/');
     const qsizetype skip = fromPath(toPath(folder)).size() + 1;
+    // The folder's order is the disk's: sorted once at the end, the map is filled without a search.
+    std::vector<std::pair<QString, LocalFile>> found;
     for (auto it = fs::recursive_directory_iterator(toPath(folder), error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
         const fs::directory_entry &entry = *it;
@@ -136,11 +140,15 @@ std::map<QString, LocalFile> collectSiteFiles(const QString &siteFolder, const V
         reuseHash(f, remote, known);
         if (f.hash.isEmpty())
             f.hash = hashFile(f.source, nullptr);
-        files.emplace_hint(files.end(), remote, std::move(f));
+        found.emplace_back(remote, std::move(f));
     }
     if (error)
         throw TransportError(Failure::Local, failureMessage(Failure::Local, QString(), folder,
                                                             QString::fromStdString(error.message())));
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    auto next = found.empty() ? files.end() : files.lower_bound(found.front().first);
+    for (auto &[remote, f] : found)
+        next = std::next(files.emplace_hint(next, std::move(remote), std::move(f)));
     return files;
 }
 

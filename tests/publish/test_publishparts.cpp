@@ -8,6 +8,7 @@
 #include "publish/manifest.h"
 #include "publish/trust.h"
 
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +36,10 @@ private slots:
     void sshFingerprintMatchesSshKeygen();
     void brokenCertificateGivesNoPin();
     void manifestKeepsOnlyPathsInsideTheFolder();
+    void manifestReadsBack_data();
+    void manifestReadsBack();
+    void changesReadBack_data();
+    void changesReadBack();
 };
 
 void TestPublishParts::listing_data()
@@ -188,6 +193,96 @@ void TestPublishParts::manifestKeepsOnlyPathsInsideTheFolder()
     QCOMPARE(Manifest::fromJson(m.toJson(false)).files.at("Kartini/3_2.JPG").modified, qint64(0));
     Manifest::fromJson("{\"something\": 1}", &ok);
     QVERIFY(!ok);
+}
+
+void TestPublishParts::manifestReadsBack_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("generation");
+    QTest::addColumn<bool>("asDocument"); // written by a JSON tool: other spacing and order
+    const QString hex(64, 'e');
+    QTest::newRow("plain") << "Kartini/3_2.JPG" << "g-1" << false;
+    QTest::newRow("no generation") << "Kartini/3_2.JPG" << "" << false;
+    QTest::newRow("Cyrillic and spaces") << "Kartini/снимка 1.JPG" << "g" << false;
+    QTest::newRow("quote, backslash and tab") << "Kartini/a\"b\\c\td.JPG" << "g" << false;
+    QTest::newRow("another tool's layout") << "Kartini/3_2.JPG" << "g" << true;
+}
+
+void TestPublishParts::manifestReadsBack()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, generation);
+    QFETCH(bool, asDocument);
+    Manifest m;
+    m.destination = "sftp://u@h:22/www";
+    m.written = 1765500000123;
+    m.generation = generation;
+    m.files[path] = {4096, QByteArray(64, 'e'), 1765400000999};
+    m.files["index.html"] = {20700000, QByteArray(64, '0'), 0};
+    m.files["Kartini/unknown.JPG"] = {7, QByteArray(), 3}; // bytes not known
+    QByteArray text = m.toJson(true);
+    if (asDocument)
+        text = QJsonDocument::fromJson(text).toJson(QJsonDocument::Indented);
+    bool ok = false;
+    const Manifest back = Manifest::fromJson(text, &ok);
+    QVERIFY(ok);
+    QCOMPARE(back.destination, m.destination);
+    QCOMPARE(back.written, m.written);
+    QCOMPARE(back.generation, m.generation);
+    QCOMPARE(int(back.files.size()), 3);
+    for (const auto &[name, entry] : m.files) {
+        QVERIFY2(back.files.count(name), qPrintable(name));
+        QCOMPARE(back.files.at(name).size, entry.size);
+        QCOMPARE(back.files.at(name).hash, entry.hash);
+        QCOMPARE(back.files.at(name).modified, entry.modified);
+    }
+    // A manifest cut short is no manifest at all, not a shorter one.
+    Manifest::fromJson(text.left(text.size() - 4), &ok);
+    QVERIFY(!ok);
+}
+
+void TestPublishParts::changesReadBack_data()
+{
+    QTest::addColumn<QByteArray>("edit"); // what is done to the text: "", "cut", "bad hash", "climbs out"
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("whole") << QByteArray() << true;
+    QTest::newRow("cut short") << QByteArray("cut") << false;
+    QTest::newRow("a hash that is not one") << QByteArray("bad hash") << false;
+    QTest::newRow("a path out of the folder") << QByteArray("climbs out") << false;
+}
+
+void TestPublishParts::changesReadBack()
+{
+    QFETCH(QByteArray, edit);
+    QFETCH(bool, valid);
+    ManifestChanges c;
+    c.base = "base-id";
+    c.baseSize = 4700000;
+    c.generation = "state-id";
+    c.written = 1765500000123;
+    c.changes["Kartini/3_2.JPG"] = ManifestEntry{4100, QByteArray(64, 'a'), 0};
+    c.changes["Kartini/снимка.JPG"] = std::nullopt;
+    QByteArray text = c.toText();
+    if (edit == "cut")
+        text.chop(4);
+    else if (edit == "bad hash")
+        text.replace(QByteArray(64, 'a'), QByteArray(64, 'z'));
+    else if (edit == "climbs out")
+        text.replace("Kartini/3_2.JPG", "../3_2.JPG");
+    const auto back = ManifestChanges::fromText(text);
+    QCOMPARE(bool(back), valid);
+    if (!valid)
+        return;
+    QCOMPARE(back->toText(), c.toText());
+    Manifest m;
+    m.files["Kartini/снимка.JPG"] = {1, QByteArray(64, 'b'), 0};
+    m.files["index.html"] = {2, QByteArray(64, 'c'), 0};
+    back->applyTo(m);
+    QCOMPARE(m.generation, QString("state-id"));
+    QCOMPARE(m.written, qint64(1765500000123));
+    QCOMPARE(int(m.files.size()), 2);
+    QCOMPARE(m.files.at("Kartini/3_2.JPG").size, qint64(4100));
+    QVERIFY(m.files.count("index.html"));
 }
 
 QTEST_GUILESS_MAIN(TestPublishParts)
