@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
@@ -60,6 +61,8 @@ QString systemCause(int error, bool reading)
     case EROFS: return QStringLiteral("дискът е само за четене");
     case ENOENT: return QStringLiteral("файлът или папката не съществува");
     case ENAMETOOLONG: return QStringLiteral("името е твърде дълго");
+    case EISDIR: return QStringLiteral("на мястото на файла има папка");
+    case ENOTDIR: return QStringLiteral("част от пътя не е папка");
     case EMFILE:
     case ENFILE: return QStringLiteral("твърде много отворени файлове");
     case ENOMEM: return QStringLiteral("няма достатъчно памет");
@@ -318,6 +321,19 @@ void removeFile(const QString &path)
                                 .arg(fileLabel(path), systemCause(errno)));
 }
 
+QString writeFileBeside(const QString &target, const QByteArray &bytes, int *error)
+{
+    const QString temporary = writeTemporary(target, bytes, newFileMode());
+    if (temporary.isEmpty())
+        *error = errno;
+    return temporary;
+}
+
+int syncFolderEntries(const QString &folder)
+{
+    return syncFolder(folder);
+}
+
 namespace {
 
 struct LockOwner {
@@ -514,6 +530,35 @@ void removeFile(const QString &path)
     QFile f(path);
     if (f.exists() && !f.remove())
         throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде изтрит: %2.").arg(fileLabel(path), f.errorString()));
+}
+
+QString writeFileBeside(const QString &target, const QByteArray &bytes, int *error)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QFile out(target + TemporaryMark
+                  + QString::number(QRandomGenerator::global()->generate() % 0x1000000, 36).rightJustified(6, QLatin1Char('0')));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (out.exists())
+                continue;
+            *error = EACCES;
+            return QString();
+        }
+        if (out.write(bytes) != bytes.size() || !out.flush()) {
+            out.close();
+            out.remove();
+            *error = EIO;
+            return QString();
+        }
+        out.close();
+        return out.fileName();
+    }
+    *error = EEXIST;
+    return QString();
+}
+
+int syncFolderEntries(const QString &)
+{
+    return 0; // the system keeps a rename's entries itself
 }
 
 WorkbookLock::WorkbookLock(const QString &workbookPath)

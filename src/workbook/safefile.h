@@ -33,6 +33,14 @@ void finishInterruptedSave(const QString &path);
 // cause.
 void removeFile(const QString &path);
 
+// Writes `bytes` into a new file beside `target` (its name + a mark + random characters),
+// flushed to the disk, for the caller to move into place; returns its path. On failure
+// nothing is left behind, the result is empty and `*error` holds the system's error number.
+QString writeFileBeside(const QString &target, const QByteArray &bytes, int *error);
+
+// Puts the folder entries of a rename inside `folder` on the disk; 0 or the error number.
+int syncFolderEntries(const QString &folder);
+
 // Why a system call failed, as a few Bulgarian words for a message: "дискът е пълен".
 // `reading` words a disk error as one of reading.
 QString systemCause(int error, bool reading = false);
