@@ -46,8 +46,9 @@ int syncFolderEntries(const QString &folder);
 QString systemCause(int error, bool reading = false);
 
 // Keeps a second copy of the program from editing the same workbook. The lock file holds
-// the owner's process, program, computer and start time, and appears whole or not at all;
-// one whose owner is gone, or that is empty or unreadable, is taken over.
+// the owner's process, program, computer (its name and identity) and start time, and
+// appears whole or not at all; one whose owner is gone, or that is empty or unreadable, is
+// taken over.
 class WorkbookLock {
 public:
     // Throws WorkbookError naming the reason when the workbook is in use.
