@@ -4,8 +4,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 RUN_PACKAGES=(qt6-translations-l10n libqt6widgets6 fonts-dejavu-core libexiv2-27 libcurl4 libqt6keychain1)
 # The publishing tests start their own FTP, FTPS (pyftpdlib, a certificate made with python3-openssl
 # and checked against openssl) and SFTP (OpenSSH) servers on the loopback address; the fault
-# tests run under strace; the reader's fuzz target needs clang and its runtime.
-TEST_PACKAGES=(gnumeric strace chromium nodejs qt6-translations-l10n fonts-dejavu-core
+# tests run under strace; the reader's fuzz target needs clang and its runtime; saved workbooks
+# are read back by Gnumeric and by LibreOffice Calc (without its desktop parts).
+TEST_PACKAGES=(gnumeric libreoffice-calc-nogui strace chromium nodejs qt6-translations-l10n fonts-dejavu-core
   desktop-file-utils appstream man-db dpkg-dev libimage-exiftool-perl
   python3 python3-pyftpdlib python3-openssl openssl openssh-server openssh-client
   clang libclang-rt-14-dev xvfb openbox x11-utils)

@@ -91,7 +91,9 @@ void EditorWindow::Zapis()
     takeSelectedPictureName();
     m_targetPath = folderPath(m_currentPictureName + QStringLiteral(".JPG"));
     // Stored under the slot's name, made ready for the web unless the site turned that off.
-    copyPictureIn(m_chosenFile, m_currentPictureName + QStringLiteral(".JPG"));
+    // A picture that was not stored is not shown as the slot's.
+    if (!copyPictureIn(m_chosenFile, m_currentPictureName + QStringLiteral(".JPG")))
+        return;
     skipOnFailure([this] {
         Img->load(m_chosenFile);
         smali();

@@ -10,6 +10,7 @@
 #include "workbook/application.h"
 #include "workbook/editjournal.h"
 #include "workbook/error.h"
+#include "editor/picturefailures.h"
 #include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
 
@@ -94,6 +95,8 @@ EditorWindow::EditorWindow(const Variant &variant, Dialogs &dialogs, const QStri
     setMouseTracking(true);
     buildControls();
     wireHandlers();
+    connect(new PictureFailures(*m_pictures, this), &PictureFailures::failed, this,
+            [this](const QString &description) { showFailure(description); });
 }
 
 EditorWindow::~EditorWindow()

@@ -101,7 +101,7 @@ int refreshMarkup(Sheet &sheet, const Variant &variant, PictureFolder &pictures,
             return;
         setPictureFile(slot1, row, column + 1);
         if (!pictures.containsFile(slot1))
-            pictures.copyInto(placeholder, slot1); // silent, as every copy into the folder
+            pictures.copyInto(placeholder, slot1); // within the pass a failed copy stops the generation
     };
     return refreshMarkup(
         sheet, variant, [&](const QString &fileName) { return pictures.containsFile(fileName); },

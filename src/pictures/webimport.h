@@ -13,7 +13,8 @@ struct WebSettings;
 // for the web on the way when the site's settings ask for it (upright, within the limits,
 // without location or personal metadata); the chosen file itself is never changed. A file
 // that needs nothing, or that is no picture we can read, is copied byte for byte as
-// before. Silent like every copy into the folder: false when nothing was stored.
+// before. False when nothing was stored; a failure is reported as the folder's copy
+// reports it.
 bool copyWebReady(PictureFolder &folder, const QString &sourcePath, const QString &targetName,
                   const WebSettings &settings);
 

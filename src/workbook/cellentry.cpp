@@ -16,7 +16,7 @@ Value typedValue(const QString &text)
     if (text == QLatin1String("TRUE") || text == QLatin1String("FALSE"))
         return Value::logical(text == QLatin1String("TRUE"));
     // An error cell's text typed back is that error again, not a text that looks like one.
-    for (const quint8 code : {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A})
+    for (const quint8 code : {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A, 0x2B})
         if (text == Value::errorText(code))
             return Value::error(code);
     bool ok = false;

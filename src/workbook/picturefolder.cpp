@@ -103,6 +103,24 @@ QStringList likelySpellings(const QString &fileName)
     return names;
 }
 
+QString label(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The system's error of a std::filesystem call as our few words: the generic condition is
+// the error number on every system.
+QString causeOf(const std::error_code &ec, bool reading = false)
+{
+    return systemCause(ec.default_error_condition().value(), reading);
+}
+
+WorkbookError unreadableFolder(const QString &path, const std::error_code &ec)
+{
+    return WorkbookError(QStringLiteral("Папката с картините „%1“ не може да бъде прочетена: %2.")
+                             .arg(label(path), causeOf(ec, true)));
+}
+
 } // namespace
 
 struct PictureFolder::Index {
@@ -220,6 +238,8 @@ void PictureFolder::refreshIfChanged() const
     std::error_code ec;
     const fs::file_time_type stamp = fs::last_write_time(m_fsPath, ec);
     const bool present = !ec;
+    if (ec && ix.passes > 0 && ec != std::errc::no_such_file_or_directory)
+        throw unreadableFolder(m_path, ec);
     const auto now = fs::file_time_type::clock::now();
     if (ix.built && present == ix.present && (!present || stamp == ix.stamp)) {
         if (!ix.racy || now - ix.stamp < RacyWindow)
@@ -242,6 +262,13 @@ void PictureFolder::refreshIfChanged() const
         if (it->is_regular_file(typeEc))
             ix.names.insert(fromFs(it->path().filename()));
     }
+    if (ec) {
+        // What was listed is not the folder: the next lookup lists again, and a pass,
+        // which would decide a page on it, stops.
+        ix.built = false;
+        if (ix.passes > 0)
+            throw unreadableFolder(m_path, ec);
+    }
 }
 
 void PictureFolder::checkListable() const
@@ -255,8 +282,16 @@ void PictureFolder::checkListable() const
         }
     }
     if (ec)
-        throw WorkbookError(QStringLiteral("Папката с картините „%1“ не може да бъде прочетена: %2.")
-                                .arg(QDir::toNativeSeparators(m_path), systemCause(ec.value(), true)));
+        throw unreadableFolder(m_path, ec);
+}
+
+bool PictureFolder::failed(const QString &description) const
+{
+    if (m_report && m_index->passes == 0) {
+        m_report(description);
+        return false;
+    }
+    throw WorkbookError(description);
 }
 
 // After a change of our own: the folder's new time is recorded, and the index stays under
@@ -374,9 +409,14 @@ QString PictureFolder::newAsideName(const QString &fileName) const
 // look after our own change would take it for another program's and list the folder.
 bool PictureFolder::moveAside(const QString &fileName, const QString &asideName)
 {
-    QDir().mkpath(asidePath());
-    refreshIfChanged();
     std::error_code ec;
+    return moveAside(fileName, asideName, ec);
+}
+
+bool PictureFolder::moveAside(const QString &fileName, const QString &asideName, std::error_code &ec)
+{
+    fs::create_directories(toFs(asidePath()), ec);
+    refreshIfChanged();
     fs::rename(m_fsPath / toFs(fileName), toFs(asidePath() + QLatin1Char('/') + asideName), ec);
     if (ec)
         return false;
@@ -413,20 +453,25 @@ bool PictureFolder::moveExact(const QString &fromName, const QString &toName)
 
 // Before `fileName` is written, removed or renamed over: with a journal every spelling of
 // it on disk goes aside, told to the journal first; a name that is free is told as new.
-void PictureFolder::setAsideEveryVariant(const QString &fileName, const QString &except)
+// The error of the first move that failed, if any.
+std::error_code PictureFolder::setAsideEveryVariant(const QString &fileName, const QString &except)
 {
     EditJournal *journal = journaling();
     bool any = false;
+    std::error_code first;
     for (const QString &v : m_index->variants(fileName)) {
         if (v == except || !hasExact(v))
             continue;
         const QString aside = newAsideName(v);
         journal->fileReplaced(*this, v, aside);
-        moveAside(v, aside);
+        std::error_code ec;
+        if (!moveAside(v, aside, ec) && !first)
+            first = ec;
         any = true;
     }
     if (!any && except.isEmpty())
         journal->fileReplaced(*this, fileName, QString());
+    return first;
 }
 
 bool PictureFolder::copyInto(const QString &sourcePath, const QString &targetName)
@@ -440,38 +485,40 @@ bool PictureFolder::copyInto(const QString &sourcePath, const QString &targetNam
     const QString source = fileNameOf(sourcePath, &sourceFile) ? realPath(sourceFile) : sourcePath;
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
+    const QString target = m_path + QLatin1Char('/') + fileName;
+    // Named by where it was to go: the source may be a web-ready copy of the user's file.
+    const QString notCopied = QStringLiteral("Снимката не е записана като „%1“: %2.");
+    QByteArray bytes;
+    try {
+        bytes = readWholeFile(source);
+    } catch (const WorkbookError &e) {
+        return failed(QStringLiteral("Снимката не е записана като „%1“. %2").arg(label(target), e.description()));
+    }
 
-    // Write a new file beside the target and move it over: a failed copy leaves the old
-    // picture as it was.
-    QFile tmp;
-    for (int attempt = 0; attempt < 8 && !tmp.isOpen(); ++attempt) {
-        tmp.setFileName(m_path + QStringLiteral("/.veltor-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    if (!tmp.isOpen())
-        return false;
-    bool ok = true;
-    char buffer[64 * 1024];
-    for (qint64 n; ok && (n = in.read(buffer, sizeof buffer)) != 0;)
-        ok = n > 0 && tmp.write(buffer, n) == n;
-    ok = ok && tmp.flush();
-    tmp.close();
+    // A new file, hidden, written beside the target and moved over it: a failed copy
+    // leaves the old picture as it was.
+    int error = 0;
+    const QString temporary = writeFileBeside(m_path + QStringLiteral("/.") + fileName, bytes, &error);
+    if (temporary.isEmpty())
+        return failed(notCopied.arg(label(target), systemCause(error)));
     std::error_code ec;
-    if (ok && journaling()) {
+    if (journaling()) {
         realPath(fileName); // the index checked against the disk
-        setAsideEveryVariant(fileName);
+        ec = setAsideEveryVariant(fileName);
     }
-    if (ok)
-        fs::rename(toFs(tmp.fileName()), m_fsPath / toFs(fileName), ec);
-    if (!ok || ec) {
-        tmp.remove();
-        return false;
+    if (!ec)
+        fs::rename(toFs(temporary), m_fsPath / toFs(fileName), ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(toFs(temporary), ignored);
+        noteOwnChange();
+        return failed(notCopied.arg(label(target), causeOf(ec)));
     }
     replaceVariants(fileName);
     noteOwnChange();
+    if (const int unconfirmed = syncFolderEntries(m_path))
+        return failed(QStringLiteral("Снимката „%1“ е записана, но записът не е потвърден от диска: %2.")
+                          .arg(label(target), systemCause(unconfirmed)));
     return true;
 }
 
@@ -480,25 +527,33 @@ bool PictureFolder::remove(const QString &name)
     QString fileName;
     if (!fileNameOf(name, &fileName) || realPath(fileName).isEmpty())
         return false;
+    const QString notRemoved = QStringLiteral("Снимката „%1“ не е изтрита: %2.");
     if (journaling()) {
         const QStringList variants = m_index->variants(fileName);
-        setAsideEveryVariant(fileName);
+        const std::error_code ec = setAsideEveryVariant(fileName);
         for (const QString &v : variants)
             if (hasExact(v))
-                return false;
+                return failed(notRemoved.arg(label(m_path + QLatin1Char('/') + v),
+                                             ec ? causeOf(ec) : systemCause(EEXIST)));
         return true;
     }
-    bool ok = true;
+    std::error_code first;
+    QString firstName;
     for (const QString &v : m_index->variants(fileName)) {
         std::error_code ec;
         const fs::path p = m_fsPath / toFs(v);
-        if (fs::remove(p, ec) || !fs::exists(p, ec))
+        std::error_code looked;
+        if (fs::remove(p, ec) || !fs::exists(p, looked)) {
             m_index->forgetExact(v);
-        else
-            ok = false;
+        } else if (!first) {
+            first = ec ? ec : std::make_error_code(std::errc::file_exists);
+            firstName = v;
+        }
     }
     noteOwnChange();
-    return ok;
+    if (first)
+        return failed(notRemoved.arg(label(m_path + QLatin1Char('/') + firstName), causeOf(first)));
+    return true;
 }
 
 bool PictureFolder::rename(const QString &fromName, const QString &toName)
@@ -513,15 +568,20 @@ bool PictureFolder::rename(const QString &fromName, const QString &toName)
     const QString sourceFile = QFileInfo(source).fileName();
     if (sourceFile == toFile)
         return true;
+    std::error_code ec;
     if (EditJournal *journal = journaling()) {
         realPath(toFile);
-        setAsideEveryVariant(toFile, sourceFile);
-        journal->fileMoved(*this, sourceFile, toFile);
+        ec = setAsideEveryVariant(toFile, sourceFile);
+        if (!ec)
+            journal->fileMoved(*this, sourceFile, toFile);
     }
-    std::error_code ec;
-    fs::rename(toFs(source), m_fsPath / toFs(toFile), ec);
-    if (ec)
-        return false;
+    if (!ec)
+        fs::rename(toFs(source), m_fsPath / toFs(toFile), ec);
+    if (ec) {
+        noteOwnChange();
+        return failed(QStringLiteral("Снимката „%1“ не е преименувана на „%2“: %3.")
+                          .arg(label(source), toFile, causeOf(ec)));
+    }
     m_index->forgetExact(sourceFile);
     m_index->names.insert(toFile);
     replaceVariants(toFile);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 #include <filesystem>
+#include <functional>
+#include <system_error>
 #include <memory>
 
 namespace veltor {
@@ -61,12 +63,18 @@ public:
     // path: the refresh asks this four times for every object.
     bool containsFile(const QString &fileName) const;
 
-    // Silent operations: a missing source, folder or locked target leaves things as they
-    // were and returns false; nothing is reported to the user.
+    // Copies, removals and renames. Nothing to do is no failure and returns false quietly:
+    // a source that is missing or no file (the placeholder a site lacks), a name that
+    // points into another folder, no file to remove or rename. A system call that fails
+    // is: the operation leaves the folder as it was (a removal of several spellings
+    // removes what it can), returns false and reports the failure, naming the file and the
+    // cause, to the failure report when one is set and no Pass is alive; otherwise it
+    // throws WorkbookError with that text.
     //
     // Copies `sourcePath` into the folder as `targetName`'s file name, spelled exactly as
     // given; a file of that name in any other letter case is replaced, so that exactly
-    // one remains. The source may itself lie in this folder, in any spelling.
+    // one remains. The source may itself lie in this folder, in any spelling. The new file
+    // is on the disk before it takes the target's name.
     bool copyInto(const QString &sourcePath, const QString &targetName);
     // Removes the file of that name in every letter case; false when there was none or
     // one could not be removed.
@@ -76,9 +84,14 @@ public:
     // does not exist.
     bool rename(const QString &fromName, const QString &toName);
 
+    // Where failures of the operations above go while no Pass is alive (the editor, which
+    // goes on with its command and shows them); without one they throw.
+    void setFailureReport(std::function<void(const QString &description)> report) { m_report = std::move(report); }
+
     // Throws WorkbookError naming the cause when the folder exists but cannot be listed (no
     // rights, a disk error): what a page says about pictures would then be a guess. A
-    // missing folder is no failure; it holds no pictures.
+    // missing folder is no failure; it holds no pictures. A listing made during a Pass
+    // that fails throws the same way.
     void checkListable() const;
 
     // Diagnostics for the benchmark: how often the folder was listed.
@@ -87,7 +100,7 @@ public:
     // While one is alive, lookups trust the index without reading the folder's time at each
     // one: a pass over every object (the refresh before generation) looks the folder up
     // four times per object, and a change by another program during that pass need not
-    // show in it. The time is read at the first lookup of the pass; our own changes keep
+    // show in it. Within a pass every failure throws, since the pass decides a page. The time is read at the first lookup of the pass; our own changes keep
     // the index current, so it is not checked against the disk meanwhile.
     class Pass {
     public:
@@ -122,12 +135,15 @@ private:
     void noteOwnChange() const;
     void replaceVariants(const QString &fileName) const;
     EditJournal *journaling() const;
-    void setAsideEveryVariant(const QString &fileName, const QString &except = QString());
+    std::error_code setAsideEveryVariant(const QString &fileName, const QString &except = QString());
+    bool moveAside(const QString &fileName, const QString &asideName, std::error_code &ec);
+    bool failed(const QString &description) const;
 
     QString m_path;
     std::filesystem::path m_fsPath;
     std::unique_ptr<Index> m_index;
     EditJournal *m_journal = nullptr;
+    std::function<void(const QString &)> m_report;
 };
 
 // The server path substitution of the page: every picture-folder reference gets the

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
@@ -62,6 +63,8 @@ QString systemCause(int error, bool reading)
     case EROFS: return QStringLiteral("дискът е само за четене");
     case ENOENT: return QStringLiteral("файлът или папката не съществува");
     case ENAMETOOLONG: return QStringLiteral("името е твърде дълго");
+    case EISDIR: return QStringLiteral("на мястото на файла има папка");
+    case ENOTDIR: return QStringLiteral("част от пътя не е папка");
     case EMFILE:
     case ENFILE: return QStringLiteral("твърде много отворени файлове");
     case ENOMEM: return QStringLiteral("няма достатъчно памет");
@@ -450,6 +453,19 @@ void removeFile(const QString &path)
                                 .arg(fileLabel(path), systemCause(errno)));
 }
 
+QString writeFileBeside(const QString &target, const QByteArray &bytes, int *error)
+{
+    const QString temporary = writeTemporary(target, bytes, newFileMode());
+    if (temporary.isEmpty())
+        *error = errno;
+    return temporary;
+}
+
+int syncFolderEntries(const QString &folder)
+{
+    return syncFolder(folder);
+}
+
 namespace {
 
 struct LockOwner {
@@ -457,10 +473,18 @@ struct LockOwner {
     qint64 pid = 0;
     QString program, host;
     QDateTime started;
+    QByteArray machine;
 };
 
+// This computer's own identity, which outlives a change of its name; empty where the system
+// keeps none.
+QByteArray machineId()
+{
+    return QSysInfo::machineUniqueId().toHex();
+}
+
 // The lock file's lines: process, program, computer, start time (the first three as
-// QLockFile writes them).
+// QLockFile writes them), the computer's identity.
 LockOwner readOwner(const QString &lockPath)
 {
     LockOwner owner;
@@ -474,6 +498,7 @@ LockOwner readOwner(const QString &lockPath)
     owner.program = QString::fromUtf8(lines.value(1));
     owner.host = QString::fromUtf8(lines.value(2));
     owner.started = QDateTime::fromString(QString::fromUtf8(lines.value(3)), Qt::ISODate);
+    owner.machine = lines.value(4).trimmed();
     if (!owner.started.isValid())
         owner.started = QFileInfo(lockPath).lastModified();
     return owner;
@@ -510,6 +535,15 @@ bool ownerRuns(const LockOwner &owner, const QString &lockPath)
     return !(started.isValid() && written.isValid() && started > written.addSecs(2));
 }
 
+// By its name, or by its identity when it was known by another name then.
+bool onThisComputer(const LockOwner &owner)
+{
+    if (owner.host.isEmpty() || owner.host == QSysInfo::machineHostName())
+        return true;
+    const QByteArray id = machineId();
+    return !id.isEmpty() && owner.machine == id;
+}
+
 // A lock on another computer cannot be checked; after this long it counts as left behind.
 constexpr qint64 ForeignLockSeconds = 24 * 60 * 60;
 // An empty or garbled lock may be one being written this moment; it is taken over once it
@@ -529,7 +563,7 @@ WorkbookLock::WorkbookLock(const QString &workbookPath) : m_path(workbookPath + 
     const QByteArray lockName = native(m_path);
     const QByteArray content = QByteArray::number(qint64(::getpid())) + '\n' + programName().toUtf8() + '\n'
                                + QSysInfo::machineHostName().toUtf8() + '\n'
-                               + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + '\n';
+                               + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + '\n' + machineId() + '\n';
     for (int attempt = 0; attempt < 50; ++attempt) {
         // Written whole under a temporary name, then linked into place: the lock file never
         // exists without its owner.
@@ -559,14 +593,12 @@ WorkbookLock::WorkbookLock(const QString &workbookPath) : m_path(workbookPath + 
         bool stale;
         if (!owner.valid)
             stale = std::abs(age) >= UnreadableLockSeconds;
-        else if (!owner.host.isEmpty() && owner.host != QSysInfo::machineHostName())
+        else if (!onThisComputer(owner))
             stale = std::abs(age) >= ForeignLockSeconds;
         else
             stale = !ownerRuns(owner, m_path);
         if (!stale && owner.valid) {
-            const QString where = owner.host.isEmpty() || owner.host == QSysInfo::machineHostName()
-                                      ? QString()
-                                      : QStringLiteral(" на компютъра „%1“").arg(owner.host);
+            const QString where = onThisComputer(owner) ? QString() : QStringLiteral(" на компютъра „%1“").arg(owner.host);
             throw WorkbookError(QStringLiteral("Работната книга „%1“ вече е отворена от друго копие на програмата: "
                                                "„%2“ (процес %3%4), стартирана на %5. Затворете го и опитайте отново.")
                                     .arg(QFileInfo(workbookPath).fileName(), owner.program.isEmpty() ? programName() : owner.program)
@@ -654,6 +686,35 @@ void removeFile(const QString &path)
     QFile f(path);
     if (f.exists() && !f.remove())
         throw WorkbookError(QStringLiteral("Файлът „%1“ не може да бъде изтрит: %2.").arg(fileLabel(path), f.errorString()));
+}
+
+QString writeFileBeside(const QString &target, const QByteArray &bytes, int *error)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QFile out(target + TemporaryMark
+                  + QString::number(QRandomGenerator::global()->generate() % 0x1000000, 36).rightJustified(6, QLatin1Char('0')));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (out.exists())
+                continue;
+            *error = EACCES;
+            return QString();
+        }
+        if (out.write(bytes) != bytes.size() || !out.flush()) {
+            out.close();
+            out.remove();
+            *error = EIO;
+            return QString();
+        }
+        out.close();
+        return out.fileName();
+    }
+    *error = EEXIST;
+    return QString();
+}
+
+int syncFolderEntries(const QString &)
+{
+    return 0; // the system keeps a rename's entries itself
 }
 
 WorkbookLock::WorkbookLock(const QString &workbookPath)

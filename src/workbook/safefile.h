@@ -40,13 +40,22 @@ void finishInterruptedSave(const QString &path);
 // cause.
 void removeFile(const QString &path);
 
+// Writes `bytes` into a new file beside `target` (its name + a mark + random characters),
+// flushed to the disk, for the caller to move into place; returns its path. On failure
+// nothing is left behind, the result is empty and `*error` holds the system's error number.
+QString writeFileBeside(const QString &target, const QByteArray &bytes, int *error);
+
+// Puts the folder entries of a rename inside `folder` on the disk; 0 or the error number.
+int syncFolderEntries(const QString &folder);
+
 // Why a system call failed, as a few Bulgarian words for a message: "дискът е пълен".
 // `reading` words a disk error as one of reading.
 QString systemCause(int error, bool reading = false);
 
 // Keeps a second copy of the program from editing the same workbook. The lock file holds
-// the owner's process, program, computer and start time, and appears whole or not at all;
-// one whose owner is gone, or that is empty or unreadable, is taken over.
+// the owner's process, program, computer (its name and identity) and start time, and
+// appears whole or not at all; one whose owner is gone, or that is empty or unreadable, is
+// taken over.
 class WorkbookLock {
 public:
     // Throws WorkbookError naming the reason when the workbook is in use.

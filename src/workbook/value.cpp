@@ -24,6 +24,7 @@ QString Value::errorText(quint8 code)
     case 0x17: return QStringLiteral("#REF!");
     case 0x1D: return QStringLiteral("#NAME?");
     case 0x24: return QStringLiteral("#NUM!");
+    case 0x2B: return QStringLiteral("#GETTING_DATA"); // newer programs, while external data loads
     default: return QStringLiteral("#N/A");
     }
 }

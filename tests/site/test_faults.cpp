@@ -61,6 +61,8 @@ struct Site {
 };
 
 const QStringList Kept = {"Baza.xls", "Baza.xls.bak", "Kartini", "KartiniReklama", "index.html"};
+// The first object's first picture, which the generation copies from the placeholder when it is missing.
+const QString FirstSlot = "Kartini/3_2.JPG";
 
 // What is in the folder besides what belongs there.
 QStringList leftovers(const QString &folder)
@@ -164,29 +166,82 @@ private slots:
         QVERIFY2(failures > 0, "no call of that kind was made");
     }
 
+    // The check opens the folder first, the refresh lists it again: a listing that fails at
+    // either stops the generation.
     void unreadablePictureFolderFailsTheGeneration_data()
     {
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("inject");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("no rights") << "EACCES" << "няма права";
-        QTest::newRow("disk error") << "EIO" << "грешка при четене от диска";
+        QTest::newRow("no rights") << "openat:error=EACCES:when=1" << "няма права";
+        QTest::newRow("disk error") << "openat:error=EIO:when=1" << "грешка при четене от диска";
+        QTest::newRow("refresh: no rights") << "openat:error=EACCES:when=2" << "няма права";
+        QTest::newRow("refresh: disk error") << "openat:error=EIO:when=2" << "грешка при четене от диска";
+        QTest::newRow("refresh: reading the entries") << "getdents64:error=EIO:when=3" << "грешка при четене от диска";
     }
     void unreadablePictureFolderFailsTheGeneration()
     {
         // Root reads any folder, so the refusal is injected: the page would otherwise be made
         // as if the folder held no pictures.
-        QFETCH(QString, error);
+        QFETCH(QString, inject);
         QFETCH(QString, cause);
         Site site;
         copySite(site);
         const QByteArray workbookBefore = site.workbookBytes(), pageBefore = readFile(site.page());
         const Operation op = operationOn(site, "generation");
-        const Run r = run(op.program, op.arguments,
-                          {"-P", site.dir.filePath("Kartini"), "-e", "inject=openat:error=" + error + ":when=1"});
-        QCOMPARE(r.exitCode, 1);
+        const Run r = run(op.program, op.arguments, {"-P", site.dir.filePath("Kartini"), "-e", "inject=" + inject});
+        QVERIFY2(r.exitCode == 1, qPrintable(QString::number(r.exitCode) + r.err));
         QVERIFY2(r.err.contains("Папката с картините") && r.err.contains(cause), qPrintable(r.err));
+        QVERIFY2(!r.err.contains("УСПЕШНО"), qPrintable(r.err));
         QCOMPARE(readFile(site.page()), pageBefore);
         QCOMPARE(site.workbookBytes(), workbookBefore);
+    }
+
+    // The refresh gives an object without a first picture a copy of the placeholder; a copy
+    // that fails stops the generation, which would otherwise make a page that shows a
+    // picture that is not there.
+    void failingPictureCopyFailsTheGeneration_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("disk full") << "write" << "ENOSPC" << "дискът е пълен";
+        QTest::newRow("not on the disk") << "fdatasync" << "EIO" << "грешка при запис на диска";
+        QTest::newRow("no rights to the name") << "rename" << "EACCES" << "няма права";
+    }
+    void failingPictureCopyFailsTheGeneration()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, error);
+        QFETCH(QString, cause);
+        bool pictureFailed = false;
+        // Calls of the same kind for other files come first (the lock); each run starts afresh.
+        for (int when = 1; when < 40 && !pictureFailed; ++when) {
+            Site site;
+            copySite(site);
+            const QString slot = site.dir.filePath(FirstSlot);
+            QVERIFY(QFile::remove(slot));
+            const QByteArray workbookBefore = site.workbookBytes(), pageBefore = readFile(site.page());
+            const Operation op = operationOn(site, "generation");
+            const Run r = run(op.program, op.arguments, {"-e", "inject=" + call + ":error=" + error + ":when=" + QString::number(when)});
+            const QString where = QString("%1 #%2: ").arg(call).arg(when);
+            QVERIFY2(r.exitCode != 0, qPrintable(where + "the generation never failed on the picture"));
+            if (!r.err.contains("Снимката"))
+                continue;
+            pictureFailed = true;
+            QVERIFY2(r.exitCode == 1, qPrintable(where + r.err));
+            QVERIFY2(r.err.contains(QDir::toNativeSeparators(slot) + "“: " + cause), qPrintable(where + r.err));
+            QVERIFY2(!r.err.contains("УСПЕШНО"), qPrintable(where + r.err));
+            QCOMPARE(readFile(site.page()), pageBefore);
+            QCOMPARE(site.workbookBytes(), workbookBefore);
+            QVERIFY(!QFile::exists(slot));
+            const QStringList hidden = QDir(site.dir.filePath("Kartini")).entryList({".*"}, QDir::Files | QDir::Hidden);
+            QVERIFY2(hidden.isEmpty(), qPrintable(where + hidden.join(", ")));
+            // Nothing failing, the next run copies it.
+            const Run again = run(op.program, op.arguments);
+            QVERIFY2(again.exitCode == 0, qPrintable(where + again.err));
+            QVERIFY(QFile::exists(slot));
+        }
+        QVERIFY(pictureFailed);
     }
 
     void killedRunsLeaveOldOrNew_data()

@@ -1,5 +1,7 @@
 #include "workbook/picturefolder.h"
 
+#include "workbook/error.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -303,8 +305,6 @@ private slots:
             << QStringLiteral("copy") << QStringLiteral("<site>/chosen.jpg") << QStringLiteral("\\KartiniReklama\\3_2.JPG");
         QTest::newRow("copy to no name") << QStringLiteral("copy") << QStringLiteral("<site>/chosen.jpg")
                                          << QStringLiteral("\\kartini\\");
-        QTest::newRow("copy into a missing folder") << QStringLiteral("copy missing folder")
-                                                    << QStringLiteral("<site>/chosen.jpg") << QStringLiteral("3_2.JPG");
         QTest::newRow("removal of a missing picture") << QStringLiteral("remove") << QStringLiteral("/kartini/5_2.jpg")
                                                       << QString();
         QTest::newRow("removal through the other site's folder")
@@ -313,8 +313,6 @@ private slots:
                                                      << QStringLiteral("3_2.JPG");
         QTest::newRow("rename into the other site's folder")
             << QStringLiteral("rename") << QStringLiteral("3_2.JPG") << QStringLiteral("/KartiniReklama/3_2.JPG");
-        QTest::newRow("copy into a read-only folder") << QStringLiteral("copy read-only")
-                                                      << QStringLiteral("<site>/chosen.jpg") << QStringLiteral("3_2.JPG");
     }
     void silentFailures()
     {
@@ -325,30 +323,97 @@ private slots:
                    {R + QStringLiteral("3_2.JPG"), "other site"},
                    {QStringLiteral("chosen.jpg"), "new"}});
         const Files before = site.snapshot();
-        QString folder = site.kartini();
-        if (operation == QLatin1String("copy missing folder"))
-            folder = site.dir.path() + QStringLiteral("/Nqma/Kartini");
-        PictureFolder pictures(folder);
+        PictureFolder pictures(site.kartini());
+        QStringList reported;
+        pictures.setFailureReport([&](const QString &description) { reported << description; });
         pictures.exists(QStringLiteral("3_2.JPG"));
 
-        QFile::Permissions permissions = QFile::permissions(site.kartini());
-        if (operation == QLatin1String("copy read-only"))
-            QFile::setPermissions(site.kartini(), QFile::ReadOwner | QFile::ExeOwner);
         bool result = true;
-        if (operation.startsWith(QLatin1String("copy")))
+        if (operation == QLatin1String("copy"))
             result = pictures.copyInto(onSite(first, site), second);
         else if (operation == QLatin1String("remove"))
             result = pictures.remove(first);
         else
             result = pictures.rename(first, second);
-        QFile::setPermissions(site.kartini(), permissions);
-        if (operation == QLatin1String("copy read-only") && result)
-            QSKIP("this user may write into a read-only folder");
 
         QVERIFY(!result);
+        QCOMPARE(reported, QStringList()); // nothing to do is no failure
         QCOMPARE(site.snapshot(), before);
-        QCOMPARE(QDir(site.kartini()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
-        QCOMPARE(pictures.exists(QStringLiteral("3_2.jpg")), folder == site.kartini());
+        QVERIFY(pictures.exists(QStringLiteral("3_2.jpg")));
+    }
+
+    // A system call that fails: reported, naming the file and the cause, and the folder as
+    // it was. Root may write anywhere, so the failures here are ones no user escapes; the
+    // rest are injected in test_picturefaults.
+    void reportedFailures_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("blocked"); // made a folder holding a file
+        QTest::addColumn<QString>("words");
+        QTest::newRow("copy into a missing folder")
+            << QStringLiteral("copy into missing folder") << QString()
+            << QStringLiteral("„<site>/Nqma/Kartini/3_3.JPG“: файлът или папката не съществува");
+        QTest::newRow("copy onto a folder of the picture's name")
+            << QStringLiteral("copy") << QStringLiteral("Kartini/3_3.JPG")
+            << QStringLiteral("Снимката не е записана като „<site>/Kartini/3_3.JPG“: на мястото на файла има папка");
+        QTest::newRow("copy into a folder that is a file")
+            << QStringLiteral("copy into file") << QString()
+            << QStringLiteral("„<site>/Kartini/3_2.JPG/3_3.JPG“: част от пътя не е папка");
+        QTest::newRow("rename onto a folder of the target's name")
+            << QStringLiteral("rename") << QStringLiteral("Kartini/3_3.JPG")
+            << QStringLiteral("Снимката „<site>/Kartini/3_2.JPG“ не е преименувана на „3_3.JPG“: на мястото на файла има папка");
+    }
+    void reportedFailures()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, blocked);
+        QFETCH(QString, words);
+        Site site({{K + QStringLiteral("3_2.JPG"), "kept"}, {QStringLiteral("chosen.jpg"), "new"}});
+        if (!blocked.isEmpty()) {
+            QVERIFY(QDir().mkpath(site.dir.filePath(blocked)));
+            writeFile(site.dir.filePath(blocked + QStringLiteral("/inside")), "a folder's file");
+        }
+        QString folder = site.kartini();
+        if (operation == QLatin1String("copy into missing folder"))
+            folder = site.dir.filePath(QStringLiteral("Nqma/Kartini"));
+        if (operation == QLatin1String("copy into file")) {
+            folder = site.dir.filePath(QStringLiteral("Kartini/3_2.JPG"));
+            operation = QStringLiteral("copy");
+        }
+        const Files before = site.snapshot();
+        const QString expected = QDir::toNativeSeparators(onSite(words, site));
+        const auto act = [&](PictureFolder &pictures) {
+            if (operation.startsWith(QLatin1String("copy")))
+                return pictures.copyInto(site.dir.filePath(QStringLiteral("chosen.jpg")), QStringLiteral("3_3.JPG"));
+            return pictures.rename(QStringLiteral("3_2.jpg"), QStringLiteral("3_3.JPG"));
+        };
+
+        // Without a failure report it throws.
+        {
+            PictureFolder pictures(folder);
+            try {
+                act(pictures);
+                QFAIL("the failure was not reported");
+            } catch (const WorkbookError &e) {
+                QVERIFY2(e.description().contains(expected), qPrintable(e.description()));
+            }
+            QVERIFY(!pictures.exists(QStringLiteral("3_3.JPG")));
+        }
+        QCOMPARE(site.snapshot(), before);
+        // With one the operation returns false and tells it once; within a pass it throws.
+        PictureFolder pictures(folder);
+        QStringList reported;
+        pictures.setFailureReport([&](const QString &description) { reported << description; });
+        QVERIFY(!act(pictures));
+        QCOMPARE(reported.size(), 1);
+        QVERIFY2(reported[0].contains(expected), qPrintable(reported[0]));
+        QVERIFY(!pictures.exists(QStringLiteral("3_3.JPG")));
+        {
+            const PictureFolder::Pass pass(pictures);
+            QVERIFY_THROWS_EXCEPTION(WorkbookError, act(pictures));
+        }
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(site.snapshot(), before); // no temporary left either
     }
 
     // The same coordinates name different files in the two folders.

@@ -345,23 +345,27 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::addColumn<bool>("error");
         QTest::addColumn<Value>("expected");
-        QTest::newRow("true") << 1 << false << Value::logical(true);
-        QTest::newRow("false") << 0 << false << Value::logical(false);
-        QTest::newRow("#N/A") << 0x2A << true << Value::error(0x2A);
-        QTest::newRow("#DIV/0!") << 0x07 << true << Value::error(0x07);
-        QTest::newRow("#REF!") << 0x17 << true << Value::error(0x17);
-        // A code newer programs use: kept, shown as #N/A.
-        QTest::newRow("unknown") << 0x2B << true << Value::error(0x2B);
+        QTest::addColumn<QString>("text");
+        QTest::newRow("true") << 1 << false << Value::logical(true) << QStringLiteral("TRUE");
+        QTest::newRow("false") << 0 << false << Value::logical(false) << QStringLiteral("FALSE");
+        QTest::newRow("#N/A") << 0x2A << true << Value::error(0x2A) << QStringLiteral("#N/A");
+        QTest::newRow("#DIV/0!") << 0x07 << true << Value::error(0x07) << QStringLiteral("#DIV/0!");
+        QTest::newRow("#REF!") << 0x17 << true << Value::error(0x17) << QStringLiteral("#REF!");
+        // A code newer programs use: kept, under its own name.
+        QTest::newRow("#GETTING_DATA") << 0x2B << true << Value::error(0x2B) << QStringLiteral("#GETTING_DATA");
+        // A code with no name: kept as it is.
+        QTest::newRow("unknown") << 0x30 << true << Value::error(0x30) << QStringLiteral("#N/A");
     }
     void boolErr()
     {
         QFETCH(int, value);
         QFETCH(bool, error);
         QFETCH(Value, expected);
+        QFETCH(QString, text);
         const auto wb = readSheet({biff::boolErr(2, 3, quint8(value), error, 15)});
         const Value read = wb->sheetAt(0).value(3, 4);
         QVERIFY(read == expected);
-        QCOMPARE(read.toText(), expected.toText());
+        QCOMPARE(read.toText(), text);
         // An error is never the text it shows.
         QVERIFY(!(read == Value(read.toText())));
     }

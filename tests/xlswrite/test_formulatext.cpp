@@ -198,6 +198,8 @@ void TestFormulaText::typedValues_data()
     QTest::newRow("formula is kept as text") << QStringLiteral("=A1") << text << QStringLiteral("=A1");
     QTest::newRow("error") << QStringLiteral("#DIV/0!") << int(Value::Type::Error) << QStringLiteral("#DIV/0!");
     QTest::newRow("not available") << QStringLiteral("#N/A") << int(Value::Type::Error) << QStringLiteral("#N/A");
+    QTest::newRow("getting data") << QStringLiteral("#GETTING_DATA") << int(Value::Type::Error)
+                                  << QStringLiteral("#GETTING_DATA");
     QTest::newRow("error-like text") << QStringLiteral("#div/0!") << text << QStringLiteral("#div/0!");
 }
 

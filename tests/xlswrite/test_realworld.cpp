@@ -2,6 +2,7 @@
 // after an unrelated edit and compared with the original, by our reader and record by record.
 #include "../xls/biffbuilder.h"
 #include "gnumeric.h"
+#include "libreoffice.h"
 #include "streamcheck.h"
 
 #include "workbook/error.h"
@@ -9,6 +10,7 @@
 #include "workbook/xls/xls.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -83,6 +85,35 @@ Saved openEditSave(const QTemporaryDir &dir, const QByteArray &file)
     return s;
 }
 
+const QList<quint8> ErrorCodes = {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A, 0x2B};
+
+// Row i: the error ErrorCodes[i] as a constant and as a formula's cached result; row 21 a
+// logical beside them.
+QByteArray errorCells()
+{
+    QList<Record> records;
+    for (int i = 0; i < ErrorCodes.size(); ++i) {
+        records.append(biff::boolErr(i, 0, ErrorCodes[i], true));
+        records.append(formulaRecord(0x0006, i, 1, errorResult(ErrorCodes[i])));
+    }
+    records.append(biff::boolErr(20, 0, 1, false));
+    return sheetFile(records);
+}
+
+// Some programs put DIMENSIONS before the column formats; cells written at DIMENSIONS
+// would then precede COLINFO. Column A holds two dates (XF 0 is a date format) and a number.
+QByteArray datesBeforeColumnInformation()
+{
+    biff::BookSpec spec;
+    spec.globals = {{0x00E0, Body().u16(0).u16(14).u16(0).raw(QByteArray(14, '\0'))}};
+    const Record dimensions{0x0200, Body().u32(0).u32(3).u16(0).u16(1).u16(0)};
+    const Record colinfo{0x007D, Body().u16(0).u16(0).u16(3000).u16(15).u16(0).u16(0)};
+    const Record window2{0x023E, Body().u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u32(0)};
+    spec.sheets = {{QStringLiteral("S"), {dimensions, colinfo, biff::number(0, 0, 45000, 0), biff::number(1, 0, 45001.5, 0),
+                                         biff::number(2, 0, 7), window2}}};
+    return biff::workbookFile(spec);
+}
+
 QList<RawRecord> recordsOfType(const QByteArray &stream, quint16 type)
 {
     QList<RawRecord> out;
@@ -99,15 +130,9 @@ class TestRealWorld : public QObject {
 private slots:
     void errorValuesStayErrors()
     {
-        const QList<quint8> codes = {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A, 0x2B};
-        QList<Record> records;
-        for (int i = 0; i < codes.size(); ++i) {
-            records.append(biff::boolErr(i, 0, codes[i], true));
-            records.append(formulaRecord(0x0006, i, 1, errorResult(codes[i])));
-        }
-        records.append(biff::boolErr(20, 0, 1, false)); // a logical beside them stays one
+        const QList<quint8> codes = ErrorCodes;
         QTemporaryDir dir;
-        const Saved s = openEditSave(dir, sheetFile(records));
+        const Saved s = openEditSave(dir, errorCells());
         QCOMPARE(s.cellsAfter, s.cellsBefore);
 
         auto wb = Workbook::open(s.path, Workbook::OpenMode::ReadOnly);
@@ -272,20 +297,12 @@ private slots:
 
     void cellsComeAfterTheColumnInformation()
     {
-        // Some programs put DIMENSIONS before the column formats; cells written at DIMENSIONS
-        // would then precede COLINFO, and Gnumeric lets the column's format win over the
-        // cell's: the dates in column A would show as plain numbers.
-        biff::BookSpec spec;
-        spec.globals = {{0x00E0, Body().u16(0).u16(14).u16(0).raw(QByteArray(14, '\0'))}}; // XF 0: a date
-        const Record dimensions{0x0200, Body().u32(0).u32(3).u16(0).u16(1).u16(0)};
-        const Record colinfo{0x007D, Body().u16(0).u16(0).u16(3000).u16(15).u16(0).u16(0)};
-        const Record window2{0x023E, Body().u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u32(0)};
-        spec.sheets = {{QStringLiteral("S"), {dimensions, colinfo, biff::number(0, 0, 45000, 0), biff::number(1, 0, 45001.5, 0),
-                                             biff::number(2, 0, 7), window2}}};
+        // Gnumeric lets the column's format win over the cell's when the cells come first:
+        // the dates in column A would show as plain numbers.
         QTemporaryDir dir;
         const QString original = dir.filePath(QStringLiteral("original.xls"));
-        writeFile(original, biff::workbookFile(spec));
-        const Saved s = openEditSave(dir, biff::workbookFile(spec));
+        writeFile(original, datesBeforeColumnInformation());
+        const Saved s = openEditSave(dir, datesBeforeColumnInformation());
         QCOMPARE(s.cellsAfter, s.cellsBefore);
         qsizetype lastColInfo = -1, firstCell = -1;
         const QList<RawRecord> records = splitRecords(s.after);
@@ -331,6 +348,54 @@ private slots:
         QCOMPARE(blanks, QByteArrayList({"be:" + mulblank.data.toHex(), "be:" + plainBlanks.data.toHex(),
                                          "201:" + single.data.toHex()}));
         QVERIFY2(s.after.size() < s.before.size() + 200, qPrintable(QString::number(s.after.size())));
+    }
+
+    // LibreOffice Calc, the other program users open such files with, reads the saved
+    // workbook as it read the original: the same values of the same types, shown in the
+    // same formats, with the same formulas. Where Calc skipped a cell of the original, the
+    // saved file may show it (`gained`: the cells, "sheet!row,column").
+    void libreOfficeSeesWhatWasThere_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("gained");
+        // Calc drops a #NULL! constant of A1 in the original, not in ours.
+        QTest::newRow("error values") << errorCells() << QStringList{QStringLiteral("S!1,1")};
+        QTest::newRow("dates before the column information") << datesBeforeColumnInformation() << QStringList();
+        // Calc does not read formulas under the old record number; written under today's it does.
+        QTest::newRow("old formula id") << sheetFile({formulaRecord(0x0206, 2, 3, Body().f64(2.5)), biff::number(3, 3, 1)})
+                                        << QStringList{QStringLiteral("S!3,4")};
+        for (const char *name : {"shared.xls", "styled.xls"})
+            QTest::newRow(name) << readFile(QStringLiteral(VELTOR_TEST_DATA "/") + QLatin1String(name)) << QStringList();
+    }
+    void libreOfficeSeesWhatWasThere()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, gained);
+        if (!libreOfficeFound())
+            QFAIL("LibreOffice Calc is needed (scripts/test installs it)");
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("original.xls"));
+        writeFile(original, file);
+        const QString saved = dir.filePath(QStringLiteral("Baza.xls"));
+        writeFile(saved, file);
+        {
+            // A change made and taken back: the file is written anew, with nothing new in it.
+            auto wb = Workbook::open(saved);
+            wb->sheetAt(0).setValue(900, 200, Value(QStringLiteral("промяна")));
+            wb->sheetAt(0).setValue(900, 200, Value());
+            wb->save();
+        }
+        QVERIFY(workbookStream(readFile(saved)) != workbookStream(file));
+        const QList<QStringList> books = readWithLibreOffice({original, saved});
+        QCOMPARE(books.size(), 2);
+        QVERIFY(!books[0].isEmpty());
+        QStringList after = books[1];
+        for (const QString &address : gained) {
+            const QStringList extra = after.filter(QRegularExpression(QStringLiteral("^%1 ").arg(QRegularExpression::escape(address))));
+            QVERIFY2(extra.size() == 1, qPrintable(address + QStringLiteral(" is not in the saved file as Calc reads it")));
+            after.removeOne(extra[0]);
+        }
+        QCOMPARE(after, books[0]);
     }
 
     void shortRichTextIsStillDamage()

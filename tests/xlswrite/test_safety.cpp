@@ -164,6 +164,10 @@ private slots:
         // got the number again: the owner is gone.
         QTest::newRow("process number reused") << QByteArray("@live\nveltor\n@host\n") << 3600;
         QTest::newRow("another computer, a month old") << QByteArray("@live\nveltor\nother-host\n") << 30 * 86400;
+        // The computer was renamed since: its identity tells it is this one, so the process is
+        // checked rather than the lock waited out for a day.
+        QTest::newRow("this computer under its earlier name, owner gone")
+            << QByteArray("@live\nveltor\nold-name\n2026-03-01T09:15:00\n@machine\n") << 3600;
     }
     void leftLocksAreTakenOver()
     {
@@ -177,6 +181,9 @@ private slots:
         QVERIFY(live.waitForStarted());
         content.replace("@live", QByteArray::number(live.processId()));
         content.replace("@host", QSysInfo::machineHostName().toUtf8());
+        if (content.contains("@machine") && QSysInfo::machineUniqueId().isEmpty())
+            QSKIP("this system keeps no identity of the computer");
+        content.replace("@machine", QSysInfo::machineUniqueId().toHex());
         const QString lockPath = path + QStringLiteral(".lock");
         writeFile(lockPath, content);
         QFile lockFile(lockPath);
@@ -197,14 +204,20 @@ private slots:
     void heldLockNamesItsOwner_data()
     {
         QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QByteArray>("machine");
         QTest::addColumn<QString>("where");
-        QTest::newRow("this computer") << QSysInfo::machineHostName().toUtf8() << QString();
-        QTest::newRow("another computer") << QByteArray("shop-pc") << QStringLiteral("на компютъра „shop-pc“");
+        const QByteArray thisMachine = QSysInfo::machineUniqueId().toHex();
+        QTest::newRow("this computer") << QSysInfo::machineHostName().toUtf8() << thisMachine << QString();
+        QTest::newRow("another computer") << QByteArray("shop-pc") << QByteArray("0123abcd") << QStringLiteral("на компютъра „shop-pc“");
+        QTest::newRow("this computer under its earlier name") << QByteArray("old-name") << thisMachine << QString();
     }
     void heldLockNamesItsOwner()
     {
         QFETCH(QByteArray, host);
+        QFETCH(QByteArray, machine);
         QFETCH(QString, where);
+        if (machine.isEmpty() && host != QSysInfo::machineHostName().toUtf8())
+            QSKIP("this system keeps no identity of the computer");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Baza.xls"));
         savedWorkbook(path, QStringLiteral("x")).reset();
@@ -214,7 +227,8 @@ private slots:
         QVERIFY(live.waitForStarted());
         QTest::qWait(1100); // the lock is written after its owner started
         writeFile(path + QStringLiteral(".lock"), QByteArray::number(live.processId()) + "\nveltor-editor\n" + host
-                                                      + "\n2026-03-01T09:15:00\n");
+                                                      + "\n2026-03-01T09:15:00\n"
+                                                      + machine + '\n');
         QString errors;
         QCOMPARE(runCells({QStringLiteral("set"), path, QStringLiteral("TABLICA"), QStringLiteral("A1"),
                            QStringLiteral("чужд")}, &errors),
@@ -223,6 +237,7 @@ private slots:
                                      .arg(live.processId())), qPrintable(errors));
         QVERIFY2(errors.contains(QStringLiteral("стартирана на 01.03.2026 в 09:15:00")), qPrintable(errors));
         QVERIFY2(errors.contains(where), qPrintable(errors));
+        QVERIFY2(where.isEmpty() == !errors.contains(QStringLiteral("на компютъра")), qPrintable(errors));
         QCOMPARE(readFile(path), before);
         live.kill();
         live.waitForFinished();

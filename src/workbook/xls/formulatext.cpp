@@ -80,6 +80,7 @@ QString errorText(quint8 code)
     case 0x1D: return QStringLiteral("#NAME?");
     case 0x24: return QStringLiteral("#NUM!");
     case 0x2A: return QStringLiteral("#N/A");
+    case 0x2B: return QStringLiteral("#GETTING_DATA");
     default: return QString();
     }
 }
