@@ -192,6 +192,8 @@ private slots:
     void changedPictureIsReadAgain();
     void removedPictureLeavesTheCache();
     void cacheIsNotPublished();
+    void factsFromTheHeaderAlone_data();
+    void factsFromTheHeaderAlone();
 };
 
 void TestSiteCheck::oneFaultOneFinding_data()
@@ -455,6 +457,47 @@ void TestSiteCheck::cacheIsNotPublished()
     QVERIFY(!files.empty());
     for (const auto &[remote, file] : files)
         QVERIFY2(!remote.contains("veltor-cache") && !file.source.contains("veltor-cache"), qPrintable(remote));
+}
+
+void TestSiteCheck::factsFromTheHeaderAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("phone photo") << "phone";
+    QTest::newRow("plain JPEG") << "plain";
+    QTest::newRow("JPEG cut off in its pixels") << "cut";
+    QTest::newRow("PNG under a JPEG name") << "png";
+    QTest::newRow("text under a JPEG name") << "text";
+}
+
+// A JPEG is read only up to its pixels; what the check learns must be what the whole file
+// tells, the size in bytes included.
+void TestSiteCheck::factsFromTheHeaderAlone()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("1_2.JPG");
+    if (kind == "phone")
+        fixtures::phonePhoto(path, {4000, 3000});
+    else if (kind == "plain" || kind == "cut")
+        fixtures::drawPicture(path, {640, 480});
+    else if (kind == "png")
+        fixtures::drawPicture(path, {64, 48}, Qt::darkGreen, "PNG");
+    else
+        writeFile(path, "This is a text file, not a photo.\n");
+    if (kind == "cut")
+        writeFile(path, readFile(path).chopped(2000));
+    if (QTest::currentTestFailed())
+        return;
+    const PictureFacts whole = inspectPicture(readFile(path));
+    const PictureFacts read = inspectPictureFile(path);
+    QCOMPARE(read.readable, whole.readable);
+    QCOMPARE(read.readable, kind != "text");
+    QCOMPARE(read.format, whole.format);
+    QCOMPARE(read.size, whole.size);
+    QCOMPARE(read.bytes, QFileInfo(path).size());
+    QCOMPARE(read.orientation, whole.orientation);
+    QCOMPARE(read.personalTags, whole.personalTags);
+    QCOMPARE(read.hasPersonalData(), kind == "phone");
 }
 
 QTEST_GUILESS_MAIN(TestSiteCheck)
