@@ -2,13 +2,17 @@
 # The site check and its fix, measured against references in the same run:
 # 1. `veltor --check catalogue` on the full catalogue (42 types x 998 objects, a small real
 #    JPEG in slots 1 and 2 of every object: nothing needs decoding) against
-#    `veltor --generate catalogue` of the same site;
-# 2. `veltor --check catalogue --fix` of 1,000 oversized phone photos against ImageMagick's
-#    `mogrify -auto-orient -resize 1600x1600> -strip -quality 85` doing the same to a copy.
-#   nice bench/bench_check.sh [BUILD_DIR] [PHOTOS]
+#    `veltor --generate catalogue` of the same site, RUNS times each, taking turns; once with
+#    no cache of picture facts (every picture's header read), then with the cache the first
+#    check leaves;
+# 2. `veltor --check catalogue --fix` of PHOTOS oversized phone photos (0: skipped) against
+#    ImageMagick's `mogrify -auto-orient -resize 1600x1600> -strip -quality 85` doing the
+#    same to a copy.
+#   nice bench/bench_check.sh [BUILD_DIR] [PHOTOS] [RUNS]
 set -euo pipefail
 build=${1:-build}
 photos=${2:-1000}
+runs=${3:-5}
 veltor="$build/src/veltor"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,12 +45,29 @@ for name in os.listdir(folder):
             f.write(data)
 PY
 echo "full catalogue: $(ls "$work/full/Kartini" | wc -l) files in Kartini"
-"$veltor" --generate catalogue --site "$work/full" >/dev/null # warm the caches
-generate=$(seconds "$veltor" --generate catalogue --site "$work/full")
-check=$(seconds "$veltor" --check catalogue --site "$work/full")
+median() { # file of "WALL CPU" lines: the median of each column and its range
+  local w c
+  w=$(cut -d' ' -f1 "$1" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f %.2f-%.2f", v[int((NR + 1) / 2)], v[1], v[NR] }')
+  c=$(cut -d' ' -f2 "$1" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f %.2f-%.2f", v[int((NR + 1) / 2)], v[1], v[NR] }')
+  set -- $w $c
+  echo "$1 $3 (wall $2, processor $4)"
+}
+"$veltor" --generate catalogue --site "$work/full" >/dev/null # warm the system's caches
+cold=$(seconds "$veltor" --check catalogue --site "$work/full")
 "$veltor" --check catalogue --site "$work/full" | tail -1
-echo "generation (wall, processor s): $generate; check: $check"
-ratio "check / generation" "$check" "$generate"
+: >"$work/generate.txt"; : >"$work/check.txt"
+for _ in $(seq 1 "$runs"); do
+  seconds "$veltor" --generate catalogue --site "$work/full" >>"$work/generate.txt"
+  seconds "$veltor" --check catalogue --site "$work/full" >>"$work/check.txt"
+done
+generate=$(median "$work/generate.txt")
+check=$(median "$work/check.txt")
+echo "generation, median of $runs (wall, processor s): $generate"
+echo "check without the cache of picture facts: $cold"
+echo "check, median of $runs: $check"
+ratio "check / generation, medians" "${check%% (*}" "${generate%% (*}"
+ratio "check without cache / generation" "$cold" "${generate%% (*}"
+[ "$photos" -gt 0 ] || exit 0
 
 # 1,000 phone photos, 4000 x 3000, turned by EXIF, with GPS and a serial number; noise so
 # that they compress like photos.

@@ -3,6 +3,7 @@
 #include "generator/composition.h"
 #include "generator/page.h"
 #include "generator/pagewriter.h"
+#include "pictures/factcache.h"
 #include "pictures/parallel.h"
 #include "site/websettings.h"
 #include "variants/variant.h"
@@ -38,28 +39,39 @@ constexpr qint64 slotKey(int row, int column)
     return qint64(row) * 1024 + column;
 }
 
-// "3_2.JPG" in any letter case: the slot file of row 3, column 2.
-bool parseSlotFile(const QString &name, int *row, int *column)
+// A positive number written without sign or leading zero, as we write slot file names.
+bool parseSlotNumber(QStringView digits, int *value)
 {
-    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (underscore <= 0 || dot <= underscore + 1 || name.size() - dot != 4
-        || name.mid(dot + 1).compare(QLatin1String("jpg"), Qt::CaseInsensitive) != 0)
+    if (digits.isEmpty() || digits.size() > 6 || digits.front() == u'0')
         return false;
-    bool okRow = false, okColumn = false;
-    *row = QStringView(name).left(underscore).toInt(&okRow);
-    *column = QStringView(name).mid(underscore + 1, dot - underscore - 1).toInt(&okColumn);
-    // Only the spelling we write names a slot: no sign, no leading zero.
-    return okRow && okColumn && name.at(0) != QLatin1Char('0') && name.at(underscore + 1) != QLatin1Char('0')
-        && name.at(0).isDigit() && name.at(underscore + 1).isDigit();
+    int v = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    *value = v;
+    return true;
 }
 
-// The picture folder, listed once: slot files by their coordinates (a catalogue holds tens
-// of thousands of them), every other file by its case-folded name.
+// "3_2.JPG" in any letter case: the slot file of row 3, column 2.
+bool parseSlotFile(QStringView name, int *row, int *column)
+{
+    const qsizetype underscore = name.indexOf(u'_');
+    const qsizetype dot = name.size() - 4;
+    if (underscore <= 0 || dot <= underscore + 1 || name.at(dot) != u'.'
+        || name.mid(dot + 1).compare(QLatin1String("jpg"), Qt::CaseInsensitive) != 0)
+        return false;
+    return parseSlotNumber(name.left(underscore), row) && parseSlotNumber(name.mid(underscore + 1, dot - underscore - 1), column);
+}
+
+// The picture folder, listed once with each file's stamp: slot files by their coordinates
+// (a catalogue holds tens of thousands of them), every other file by its case-folded name.
 struct FolderListing {
     bool exists = false;
-    QHash<qint64, QString> slotFiles;   // slotKey -> name on disk
-    QHash<QString, QString> otherFiles; // folded name -> name on disk
+    QList<ListedFile> files;
+    QHash<qint64, qsizetype> slotFiles;   // slotKey -> index in files
+    QHash<QString, qsizetype> otherFiles; // folded name -> index in files
 
     bool hasSlot(int row, int column) const { return slotFiles.contains(slotKey(row, column)); }
     bool has(const QString &name) const
@@ -74,18 +86,19 @@ struct FolderListing {
 FolderListing listFolder(const QString &path)
 {
     FolderListing listing;
-    const QDir dir(path);
-    listing.exists = dir.exists();
+    std::optional<QList<ListedFile>> files = listFilesWithStamps(path);
+    listing.exists = files.has_value();
     if (!listing.exists)
         return listing;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    listing.slotFiles.reserve(names.size());
-    for (const QString &n : names) {
+    listing.files = std::move(*files);
+    listing.slotFiles.reserve(listing.files.size());
+    for (qsizetype i = 0; i < listing.files.size(); ++i) {
+        const QString &n = listing.files[i].name;
         int row = 0, column = 0;
         if (parseSlotFile(n, &row, &column))
-            listing.slotFiles.insert(slotKey(row, column), n);
+            listing.slotFiles.insert(slotKey(row, column), i);
         else
-            listing.otherFiles.insert(n.toCaseFolded(), n);
+            listing.otherFiles.insert(n.toCaseFolded(), i);
     }
     return listing;
 }
@@ -424,12 +437,13 @@ private:
     {
         // The objects' pictures in catalogue order, then the folder's other files by name.
         struct Entry {
-            QString name;
+            qsizetype file; // in m_folder.files
             Owner owner;
             bool orphan = false;
         };
+        const QList<ListedFile> &files = m_folder.files;
         QList<Entry> entries;
-        entries.reserve(m_folder.slotFiles.size() + m_folder.otherFiles.size());
+        entries.reserve(files.size());
         for (int column : usedTypeBlocks(m_catalogue))
             for (int i = 0; i < m_objectCounts.value(column); ++i)
                 for (int n = 1; n <= 4; ++n) {
@@ -443,7 +457,7 @@ private:
             if (!slotOwner(int(it.key() / 1024), int(it.key() % 1024)))
                 rest.append({*it, Owner{{}, {}, 0, 0, 0, QStringLiteral("неизползваната снимка")}, true});
         for (auto it = m_folder.otherFiles.constBegin(); it != m_folder.otherFiles.constEnd(); ++it) {
-            if (isDesktopClutter(*it))
+            if (isDesktopClutter(files[*it].name))
                 continue;
             const auto owner = m_owners.constFind(it.key());
             if (owner != m_owners.constEnd())
@@ -451,22 +465,49 @@ private:
             else
                 rest.append({*it, Owner{{}, {}, 0, 0, 0, QStringLiteral("неизползваната снимка")}, true});
         }
-        std::sort(rest.begin(), rest.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+        std::sort(rest.begin(), rest.end(),
+                  [&](const Entry &a, const Entry &b) { return files[a.file].name < files[b.file].name; });
         entries += rest;
         for (const Entry &e : std::as_const(entries))
-            if (e.orphan)
-                m_orphans << e.name;
-        entries.removeIf([](const Entry &e) { return !hasPictureExtension(e.name); });
+            if (e.orphan) {
+                m_orphans << files[e.file].name;
+                m_orphanBytes += files[e.file].stamp.size;
+            }
+        entries.removeIf([&](const Entry &e) { return !hasPictureExtension(files[e.file].name); });
 
-        QList<PictureFacts> facts(entries.size());
+        // Facts from the last check where the file is as it was then; the others are read.
+        PictureFactsCache cache = PictureFactsCache::load(m_siteFolder, m_variant.pictureFolder);
+        QList<const PictureFacts *> facts(entries.size());
+        QList<qsizetype> unknown;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const ListedFile &f = files[entries[i].file];
+            facts[i] = cache.find(f.name, f.stamp);
+            if (!facts[i])
+                unknown.append(i);
+        }
+        QList<PictureFacts> read(unknown.size());
         const QDir folder(m_folderPath);
-        parallelFor(entries.size(), [&](qsizetype i) { facts[i] = inspectPictureFile(folder.filePath(entries[i].name)); });
+        parallelFor(unknown.size(), [&](qsizetype k) {
+            read[k] = inspectPictureFile(folder.filePath(files[entries[unknown[k]].file].name));
+        });
+        for (qsizetype k = 0; k < unknown.size(); ++k)
+            facts[unknown[k]] = &read[k];
         for (qsizetype i = 0; i < entries.size(); ++i)
-            pictureFindings(entries[i].name, entries[i].owner, facts[i]);
+            pictureFindings(files[entries[i].file].name, entries[i].owner, *facts[i]);
+        for (qsizetype k = 0; k < unknown.size(); ++k) {
+            const ListedFile &f = files[entries[unknown[k]].file];
+            // A file that changed while it was read is recorded on the next check.
+            if (read[k].bytes == f.stamp.size)
+                cache.remember(f.name, f.stamp, read[k]);
+        }
+        cache.save();
     }
 
     void pictureFindings(const QString &name, const Owner &owner, const PictureFacts &facts)
     {
+        if (facts.readable && facts.isJpeg() && !facts.isOversized(m_limits) && !facts.isRotated()
+            && !facts.hasPersonalData())
+            return; // most pictures of a site: nothing to say
         const QString role = owner.row ? QStringLiteral("Снимка %1").arg(owner.slot)
                                        : owner.role.left(1).toUpper() + owner.role.mid(1);
         const QString subject = role + QStringLiteral(" (файл ") + quoted(name) + QLatin1Char(')');
@@ -521,9 +562,7 @@ private:
         const QStringList &orphans = m_orphans;
         if (orphans.isEmpty())
             return;
-        qint64 bytes = 0;
-        for (const QString &n : std::as_const(orphans))
-            bytes += QFileInfo(QDir(m_folderPath).filePath(n)).size();
+        const qint64 bytes = m_orphanBytes;
         m_report.orphans = orphans;
         m_report.orphanBytes = bytes;
         Finding f = siteFinding(Kind::Orphans, Severity::Warning);
@@ -548,6 +587,7 @@ private:
     QHash<QString, Owner> m_owners;  // the site's own files: folded name -> what the page shows them as
     QHash<int, int> m_objectCounts;  // type block column -> objects the editor lists
     QStringList m_orphans;
+    qint64 m_orphanBytes = 0;
     CheckReport m_report;
 };
 

@@ -202,11 +202,54 @@ PictureFacts inspectPicture(const QByteArray &data)
     return facts;
 }
 
+namespace {
+
+// The part of a JPEG file before its compressed data, up to the start of the scan: all
+// that its size and metadata take, a few kilobytes of a photo of megabytes. Empty when the
+// file is no JPEG or its markers are not the plain kind.
+QByteArray jpegHeader(QIODevice &file)
+{
+    QByteArray head = file.read(2);
+    if (head != QByteArrayLiteral("\xFF\xD8"))
+        return QByteArray();
+    for (;;) {
+        const QByteArray marker = file.read(4); // 0xFF, code, length of the segment
+        if (marker.size() != 4 || uchar(marker[0]) != 0xFF)
+            return QByteArray();
+        const uchar code = uchar(marker[1]);
+        // Fill bytes and markers without a length do not come before the scan in files
+        // anybody writes: the whole file is read for them.
+        if (code == 0xFF || code == 0x01 || (code >= 0xD0 && code <= 0xD9))
+            return QByteArray();
+        head += marker;
+        if (code == 0xDA)
+            return head;
+        const int length = (uchar(marker[2]) << 8) | uchar(marker[3]);
+        if (length < 2)
+            return QByteArray();
+        const QByteArray body = file.read(length - 2);
+        if (body.size() != length - 2)
+            return QByteArray();
+        head += body;
+    }
+}
+
+} // namespace
+
 PictureFacts inspectPictureFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return PictureFacts();
+    const QByteArray head = jpegHeader(f);
+    if (!head.isEmpty()) {
+        PictureFacts facts = inspectPicture(head);
+        if (facts.readable && facts.isJpeg()) {
+            facts.bytes = f.size();
+            return facts;
+        }
+    }
+    f.seek(0);
     return inspectPicture(f.readAll());
 }
 

@@ -1,6 +1,7 @@
 #include "workbook/picturefolder.h"
 
 #include "workbook/error.h"
+#include "workbook/nativepath.h"
 #include "workbook/safefile.h"
 
 #include "variants/variant.h"
@@ -23,24 +24,6 @@ namespace {
 // File systems keep modification times in coarse steps (FAT: two seconds), so a change
 // made within this while after the time we recorded may not show in the folder's time.
 constexpr auto RacyWindow = std::chrono::seconds(3);
-
-fs::path toFs(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-QString fromFs(const fs::path &path)
-{
-#ifdef Q_OS_WIN
-    return QString::fromStdWString(path.wstring());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-}
 
 // Case-insensitive hashing and equality by simple case folding of each UTF-16 unit; the
 // two agree, and neither allocates.

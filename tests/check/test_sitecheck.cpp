@@ -3,11 +3,13 @@
 
 #include "check/sitecheck.h"
 #include "check/sitefix.h"
+#include "publish/sitefiles.h"
 #include "site/defaultsite.h"
 #include "site/generatesite.h"
 #include "variants/variant.h"
 #include "workbook/workbook.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +39,17 @@ enum class Fault {
     MissingHeader,
 };
 Q_DECLARE_METATYPE(Fault)
+
+// How the picture changes after a check that recorded its facts.
+enum class Change {
+    NewerTime,      // same size, another modification time
+    SameStamp,      // same size, the recorded time put back: the recorded facts stand
+    WithinTheTick,  // same size and time, but the file was new when it was checked
+    DamagedCache,   // same size and time, the cache file cut short
+    GarbageCache,   // same size and time, the cache file overwritten with other bytes
+    CacheRemoved,   // same size and time, no cache file
+};
+Q_DECLARE_METATYPE(Change)
 
 namespace {
 
@@ -125,6 +138,46 @@ QString describe(const CheckReport &r)
     return lines.join('\n');
 }
 
+const QString CacheFile = ".veltor-cache/Kartini.facts";
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// Every file of the picture folder as if written an hour ago.
+void ageFolder(const QString &folder, const QDateTime &time)
+{
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        setModified(folder + "/" + name, time);
+}
+
+QDateTime modified(const QString &path)
+{
+    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+}
+
+// Turns the picture's EXIF orientation from upright to a quarter turn, in place: the file
+// keeps its size.
+void turnInPlace(const QString &path)
+{
+    QByteArray data = readFile(path);
+    // The orientation entry of the first IFD, in either byte order, value 1.
+    const QByteArray big("\x01\x12\x00\x03\x00\x00\x00\x01\x00\x01", 10);
+    const QByteArray little("\x12\x01\x03\x00\x01\x00\x00\x00\x01\x00", 10);
+    if (const qsizetype at = data.indexOf(big); at >= 0)
+        data[at + 9] = 6;
+    else if (const qsizetype le = data.indexOf(little); le >= 0)
+        data[le + 8] = 6;
+    else
+        QFAIL("no orientation entry in the picture");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QCOMPARE(f.write(data), data.size());
+}
+
 } // namespace
 
 class TestSiteCheck : public QObject {
@@ -135,6 +188,12 @@ private slots:
     void oneFaultOneFinding();
     void advertisingSiteIsCheckedInItsOwnFolder();
     void fixKeepsOriginalsAndThePage();
+    void changedPictureIsReadAgain_data();
+    void changedPictureIsReadAgain();
+    void removedPictureLeavesTheCache();
+    void cacheIsNotPublished();
+    void factsFromTheHeaderAlone_data();
+    void factsFromTheHeaderAlone();
 };
 
 void TestSiteCheck::oneFaultOneFinding_data()
@@ -285,6 +344,160 @@ void TestSiteCheck::fixKeepsOriginalsAndThePage()
     for (const char *n : {"3_2.JPG", "4_2.JPG", "stara.JPG"})
         QVERIFY2(readFile(k + n) == before[n], n);
     QCOMPARE(readFile(k + "3_8.JPG"), replaced);
+}
+
+void TestSiteCheck::changedPictureIsReadAgain_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("rotatedFound");
+
+    QTest::newRow("same size, newer time") << Change::NewerTime << true;
+    QTest::newRow("same size and time: the recorded facts") << Change::SameStamp << false;
+    QTest::newRow("changed within the clock's tick") << Change::WithinTheTick << true;
+    QTest::newRow("cache cut short") << Change::DamagedCache << true;
+    QTest::newRow("cache of other bytes") << Change::GarbageCache << true;
+    QTest::newRow("cache removed") << Change::CacheRemoved << true;
+}
+
+void TestSiteCheck::changedPictureIsReadAgain()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, rotatedFound);
+
+    QTemporaryDir dir;
+    const QString site = dir.filePath("site");
+    createDefaultSite(site);
+    const QString picture = site + "/Kartini/3_2.JPG";
+    fixtures::drawPicture(picture, {400, 300});
+    fixtures::exiftool({"-Orientation#=1", picture});
+    if (QTest::currentTestFailed())
+        return;
+    const QDateTime anHourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    if (change != Change::WithinTheTick)
+        ageFolder(site + "/Kartini", anHourAgo);
+    else
+        setModified(picture, QDateTime::currentDateTime()); // to the millisecond, to be put back
+
+    const QDateTime checkedTime = modified(picture);
+
+    const CheckReport before = check(site);
+    QVERIFY2(before.findings.isEmpty(), qPrintable(describe(before)));
+    // Only settled files are recorded.
+    QCOMPARE(readFile(site + "/" + CacheFile).contains("3_2.JPG"), change != Change::WithinTheTick);
+
+    const qint64 size = QFileInfo(picture).size();
+    turnInPlace(picture);
+    QCOMPARE(QFileInfo(picture).size(), size);
+    switch (change) {
+    case Change::NewerTime:
+        setModified(picture, anHourAgo.addSecs(60));
+        break;
+    case Change::SameStamp:
+    case Change::WithinTheTick:
+        setModified(picture, checkedTime);
+        break;
+    case Change::DamagedCache:
+        setModified(picture, checkedTime);
+        writeFile(site + "/" + CacheFile, readFile(site + "/" + CacheFile).left(200));
+        break;
+    case Change::GarbageCache:
+        setModified(picture, checkedTime);
+        writeFile(site + "/" + CacheFile, QByteArray(4096, '\x7f'));
+        break;
+    case Change::CacheRemoved:
+        setModified(picture, checkedTime);
+        QVERIFY(QFile::remove(site + "/" + CacheFile));
+        break;
+    }
+    QCOMPARE(modified(picture) == checkedTime, change != Change::NewerTime);
+
+    const CheckReport after = check(site);
+    if (!rotatedFound) {
+        QVERIFY2(after.findings.isEmpty(), qPrintable(describe(after)));
+        return;
+    }
+    QVERIFY2(after.findings.size() == 1, qPrintable(describe(after)));
+    QCOMPARE(after.findings.first().kind, Kind::Rotated);
+    QCOMPARE(after.findings.first().files, QStringList{"3_2.JPG"});
+}
+
+void TestSiteCheck::removedPictureLeavesTheCache()
+{
+    QTemporaryDir dir;
+    const QString site = dir.filePath("site");
+    createDefaultSite(site);
+    ageFolder(site + "/Kartini", QDateTime::currentDateTime().addSecs(-3600));
+    QVERIFY(check(site).findings.isEmpty());
+    const QByteArray cached = readFile(site + "/" + CacheFile);
+    QVERIFY(cached.contains("4_4.JPG"));
+
+    // A picture gone is no longer answered for, and the cache forgets it.
+    QVERIFY(QFile::remove(site + "/Kartini/4_4.JPG"));
+    QVERIFY(check(site).findings.isEmpty());
+    const QByteArray now = readFile(site + "/" + CacheFile);
+    QVERIFY(!now.contains("4_4.JPG"));
+    QVERIFY(now.contains("4_3.JPG"));
+
+    // Under the old name comes a picture of another kind.
+    fixtures::drawPicture(site + "/Kartini/4_4.JPG", {200, 150}, Qt::darkGreen, "PNG");
+    const CheckReport report = check(site);
+    QVERIFY2(report.findings.size() == 1, qPrintable(describe(report)));
+    QCOMPARE(report.findings.first().kind, Kind::NotJpeg);
+}
+
+void TestSiteCheck::cacheIsNotPublished()
+{
+    QTemporaryDir dir;
+    const QString site = dir.filePath("site");
+    createDefaultSite(site);
+    ageFolder(site + "/Kartini", QDateTime::currentDateTime().addSecs(-3600));
+    check(site);
+    QVERIFY(QFile::exists(site + "/" + CacheFile));
+    const auto files = publish::collectSiteFiles(site, Variant::catalogue(), publish::Manifest());
+    QVERIFY(!files.empty());
+    for (const auto &[remote, file] : files)
+        QVERIFY2(!remote.contains("veltor-cache") && !file.source.contains("veltor-cache"), qPrintable(remote));
+}
+
+void TestSiteCheck::factsFromTheHeaderAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("phone photo") << "phone";
+    QTest::newRow("plain JPEG") << "plain";
+    QTest::newRow("JPEG cut off in its pixels") << "cut";
+    QTest::newRow("PNG under a JPEG name") << "png";
+    QTest::newRow("text under a JPEG name") << "text";
+}
+
+// A JPEG is read only up to its pixels; what the check learns must be what the whole file
+// tells, the size in bytes included.
+void TestSiteCheck::factsFromTheHeaderAlone()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("1_2.JPG");
+    if (kind == "phone")
+        fixtures::phonePhoto(path, {4000, 3000});
+    else if (kind == "plain" || kind == "cut")
+        fixtures::drawPicture(path, {640, 480});
+    else if (kind == "png")
+        fixtures::drawPicture(path, {64, 48}, Qt::darkGreen, "PNG");
+    else
+        writeFile(path, "This is a text file, not a photo.\n");
+    if (kind == "cut")
+        writeFile(path, readFile(path).chopped(2000));
+    if (QTest::currentTestFailed())
+        return;
+    const PictureFacts whole = inspectPicture(readFile(path));
+    const PictureFacts read = inspectPictureFile(path);
+    QCOMPARE(read.readable, whole.readable);
+    QCOMPARE(read.readable, kind != "text");
+    QCOMPARE(read.format, whole.format);
+    QCOMPARE(read.size, whole.size);
+    QCOMPARE(read.bytes, QFileInfo(path).size());
+    QCOMPARE(read.orientation, whole.orientation);
+    QCOMPARE(read.personalTags, whole.personalTags);
+    QCOMPARE(read.hasPersonalData(), kind == "phone");
 }
 
 QTEST_GUILESS_MAIN(TestSiteCheck)
