@@ -416,16 +416,18 @@ bool PictureFolder::moveExact(const QString &fromName, const QString &toName)
 void PictureFolder::setAsideEveryVariant(const QString &fileName, const QString &except)
 {
     EditJournal *journal = journaling();
-    bool any = false;
+    bool exact = false;
     for (const QString &v : m_index->variants(fileName)) {
         if (v == except || !hasExact(v))
             continue;
         const QString aside = newAsideName(v);
         journal->fileReplaced(*this, v, aside);
         moveAside(v, aside);
-        any = true;
+        exact = exact || v == fileName;
     }
-    if (!any && except.isEmpty())
+    // The name as spelt here was free even when another spelling was not: undo removes
+    // the file written under it before the other spelling comes back.
+    if (!exact && except.isEmpty())
         journal->fileReplaced(*this, fileName, QString());
 }
 

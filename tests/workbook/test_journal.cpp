@@ -248,6 +248,63 @@ private slots:
         j.detach(false);
     }
 
+    // A picture renamed, moved or copied onto a name that exists in another letter case:
+    // undo brings back each file under the very name it had, redo the state after.
+    void undoKeepsLetterCase_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("rename onto lower case") << "rename" << "3_2.JPG" << "4_2.JPG";
+        QTest::newRow("rename given in lower case") << "rename" << "3_2.jpg" << "4_2.jpg";
+        QTest::newRow("rename onto its own other case") << "rename" << "3_2.JPG" << "3_2.jpg";
+        QTest::newRow("copy onto lower case") << "copy" << "3_2.JPG" << "4_2.JPG";
+        QTest::newRow("remove in upper case") << "remove" << "4_2.JPG" << "";
+    }
+    void undoKeepsLetterCase()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QTemporaryDir dir;
+        const QString pictures = dir.filePath(QStringLiteral("Kartini"));
+        QDir().mkpath(pictures);
+        write(pictures + QStringLiteral("/3_2.JPG"), "upper");
+        write(pictures + QStringLiteral("/4_2.jpg"), "lower");
+        write(pictures + QStringLiteral("/5_2.Jpg"), "mixed");
+        const QMap<QString, QByteArray> before = files(pictures);
+        auto wb = Workbook::createNew({QStringLiteral("TABLICA")});
+        wb->setPath(dir.filePath(QStringLiteral("Baza.xls")));
+        wb->save();
+        auto share = wb->editJournal();
+        EditJournal &j = *share;
+        j.attach();
+        PictureFolder folder(pictures);
+        folder.setJournal(&j);
+        const QString owner = QStringLiteral("FormP");
+        j.beginAction(owner);
+        if (operation == QLatin1String("rename"))
+            QVERIFY(folder.rename(from, to));
+        else if (operation == QLatin1String("copy"))
+            QVERIFY(folder.copyInto(pictures + QLatin1Char('/') + from, to));
+        else
+            QVERIFY(folder.remove(from));
+        j.endAction();
+        const QMap<QString, QByteArray> after = files(pictures);
+        QVERIFY(after != before);
+        QVERIFY(j.undo(owner));
+        QCOMPARE(files(pictures), before);
+        QVERIFY(j.redo(owner));
+        QCOMPARE(files(pictures), after);
+        QVERIFY(j.undo(owner));
+        QCOMPARE(files(pictures), before);
+        // The folder's own lookups agree with the disk after the journal's moves.
+        for (auto it = before.begin(); it != before.end(); ++it)
+            QCOMPARE(QFileInfo(folder.find(it.key().toUpper())).fileName(), it.key());
+        folder.setJournal(nullptr);
+        j.detach(false);
+    }
+
     // Damage that is not a cut: a flipped byte in the middle ends the reading there.
     void flippedByteEndsReading()
     {
