@@ -230,8 +230,7 @@ private:
     void setLabel(QLabel *l, int value) { l->setText(QString::number(value)); }
     QString folderPath(const QString &fileName) const;
 
-public:
-    // Controls, named as the window names them.
+    // Controls, named as the window names them (tests find them by objectName).
     ListBox *ListTip, *ListObekt;
     TextBox *TextTip, *TextObekt, *TextZaglavie, *TextBox1, *TextBox2, *TextBox3, *TextBox4, *TextBox5,
         *PutSarvar, *ImeFile, *TextPUT;
