@@ -56,7 +56,8 @@ public:
     //
     // An action that opens a step goes to the file as it ends. One that joins the open step
     // (a keystroke) only updates that step in memory, one entry per cell; its cells go to
-    // the file within WriteDelay, or sooner when another action begins, and are synced then.
+    // the file within WriteDelay, or sooner when another action records something, and are
+    // synced within half a second of that.
     void beginAction(const QString &owner, const QString &burst = QString());
     void endAction();
     static constexpr int BurstPause = 2000; // ms
