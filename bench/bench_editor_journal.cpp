@@ -1,7 +1,8 @@
 // The edit journal on a full catalogue (42 types x 998 objects; the type deleted below has
 // pictures in slots 1 and 2):
 // - one keystroke in the object name box with the journal recording, against the same
-//   keystroke with the journal detached (rounds alternate, medians compared);
+//   keystroke with the journal detached (rounds alternate, medians compared); and, apart,
+//   the write of a round's keystrokes to the file, which typing pays once per WriteDelay;
 // - deleting a full type with its pictures, then undoing that, in the same run.
 
 #include "editor/editorwindow.h"
@@ -23,6 +24,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace veltor;
 
@@ -82,30 +84,48 @@ int main(int argc, char **argv)
     types->setListIndex(20);
     objects->setListIndex(497);
     nameBox->setFocus();
-    constexpr int Rounds = 7, PerRound = 100;
-    std::vector<double> with, without;
+    constexpr int Rounds = 41, PerRound = 100;
+    std::vector<double> with, without, writes, cpuWith, cpuWithout, ratios;
     int typed = 0;
     for (int round = 0; round < Rounds; ++round) {
-        for (const bool recording : {false, true}) {
-            if (!recording)
-                journal->detach(false);
+        // Either mode first, in turn; each types into the same short name.
+        for (const bool recording : {round % 2 == 1, round % 2 == 0}) {
+            journal->detach(false);
+            nameBox->setText(QStringLiteral("Обект"));
+            if (recording)
+                journal->attach();
             QElapsedTimer timer;
             timer.start();
+            const std::clock_t cpu = std::clock();
             for (int k = 0; k < PerRound; ++k, ++typed)
                 QTest::sendKeyEvent(QTest::Click, nameBox, Qt::Key_unknown, QString(QChar(u'а' + k % 20)), Qt::NoModifier);
+            (recording ? cpuWith : cpuWithout).push_back(double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC / PerRound);
             (recording ? with : without).push_back(ms(timer) / PerRound);
-            if (!recording)
+            if (recording) {
+                timer.restart();
+                journal->sync(); // what the write timer does: the open step's cells, synced
+                writes.push_back(ms(timer));
+            } else {
                 journal->attach();
+            }
         }
-        // Back to a short name, so that every round types into the same length of text.
-        journal->detach(false);
-        nameBox->setText(QStringLiteral("Обект"));
-        journal->attach();
+        ratios.push_back(with.back() / without.back());
     }
     const double keyWith = median(with), keyWithout = median(without);
     std::printf("one keystroke in TextObekt: %.3f ms with the journal, %.3f ms without (median of %d rounds of "
                 "%d): %+.1f %%\n",
                 keyWith, keyWithout, Rounds, PerRound, (keyWith / keyWithout - 1) * 100);
+    std::printf("spread: with %.3f-%.3f ms, without %.3f-%.3f ms; writing a round's keystrokes to the file and "
+                "syncing it: %.3f ms (median; written once per %d ms of typing, synced at most every 500 ms)\n",
+                *std::min_element(with.begin(), with.end()), *std::max_element(with.begin(), with.end()),
+                *std::min_element(without.begin(), without.end()), *std::max_element(without.begin(), without.end()),
+                median(writes), EditJournal::WriteDelay);
+    // The machine may be shared: the processor time spent, and each round against its neighbour.
+    std::printf("processor time per keystroke: %.4f ms with the journal, %.4f ms without (medians): %+.1f %%; "
+                "median of the rounds' own ratios %+.1f %%; fastest rounds %+.1f %%\n",
+                median(cpuWith), median(cpuWithout), (median(cpuWith) / median(cpuWithout) - 1) * 100,
+                (median(ratios) - 1) * 100,
+                (*std::min_element(with.begin(), with.end()) / *std::min_element(without.begin(), without.end()) - 1) * 100);
 
     // Deleting the full type with its pictures, then undoing it.
     types->setListIndex(DeletedType);

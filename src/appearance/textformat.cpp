@@ -12,6 +12,7 @@
 
 #include <QPalette>
 #include <cmath>
+#include <array>
 #include <optional>
 
 namespace veltor {
@@ -115,21 +116,20 @@ struct FormatArea {
     settings::StyleRow row;
 };
 
-std::optional<FormatArea> formatArea(EditorWindow &e, int target)
+// `areas`: the big text box, the title, the picture text, the object list.
+std::optional<FormatArea> formatArea(const std::array<QWidget *, 4> &areas, int target)
 {
-    switch (target) {
-    case 1: return FormatArea{e.Text, settings::MainTextStyle};
-    case 2: return FormatArea{e.TextZaglavie, settings::TitleStyle};
-    case 3: return FormatArea{e.Text2, settings::PictureTextStyle};
-    case 4: return FormatArea{e.ListObekt, settings::ObjectListStyle};
-    default: return std::nullopt;
-    }
+    static const settings::StyleRow rows[] = {settings::MainTextStyle, settings::TitleStyle,
+                                              settings::PictureTextStyle, settings::ObjectListStyle};
+    if (target < 1 || target > 4)
+        return std::nullopt;
+    return FormatArea{areas[size_t(target - 1)], rows[target - 1]};
 }
 } // namespace
 
 void EditorWindow::CommandButton16_Click()
 {
-    const std::optional<FormatArea> a = formatArea(*this, m_formatTarget);
+    const std::optional<FormatArea> a = formatArea({Text, TextZaglavie, Text2, ListObekt}, m_formatTarget);
     if (a)
         Fontt(a->area, a->row);
     CommandButton16->hide();
@@ -138,7 +138,7 @@ void EditorWindow::CommandButton16_Click()
 
 void EditorWindow::CommandButton19_Click()
 {
-    const std::optional<FormatArea> a = formatArea(*this, m_formatTarget);
+    const std::optional<FormatArea> a = formatArea({Text, TextZaglavie, Text2, ListObekt}, m_formatTarget);
     if (a)
         BukviCvet(a->area, a->row);
     CommandButton16->hide();

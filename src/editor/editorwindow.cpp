@@ -166,7 +166,8 @@ void EditorWindow::buildControls()
     place(CommandButton19, 0, 0, 28, 28);
     CommandButton19->hide();
 
-    TextZaglavie = text("TextZaglavie", this);
+    TextZaglavie = new TitleBox(this);
+    TextZaglavie->setObjectName(QStringLiteral("TextZaglavie"));
     place(TextZaglavie, 205, 46, 614, 28);
 
     // Picture-slot row.

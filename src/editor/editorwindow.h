@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/controls.h"
+#include "editor/titlebox.h"
 #include "platform/commondialog.h"
 #include "variants/variant.h"
 #include "workbook/catalogue.h"
@@ -230,10 +231,10 @@ private:
     void setLabel(QLabel *l, int value) { l->setText(QString::number(value)); }
     QString folderPath(const QString &fileName) const;
 
-public:
-    // Controls, named as the window names them.
+    // Controls, named as the window names them (tests find them by objectName).
     ListBox *ListTip, *ListObekt;
-    TextBox *TextTip, *TextObekt, *TextZaglavie, *TextBox1, *TextBox2, *TextBox3, *TextBox4, *TextBox5,
+    TitleBox *TextZaglavie;
+    TextBox *TextTip, *TextObekt, *TextBox1, *TextBox2, *TextBox3, *TextBox4, *TextBox5,
         *PutSarvar, *ImeFile, *TextPUT;
     MemoBox *Text, *Text2;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label8, *Label9, *Label11, *Label12, *Label16;

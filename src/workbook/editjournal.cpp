@@ -34,10 +34,20 @@ quint32 crc32(const QByteArray &bytes)
 EditJournal::EditJournal(Workbook &workbook) : m_workbook(workbook)
 {
     m_clock.start();
-    // Typing reaches the disk within a second of the keystroke.
+    // Typing reaches the disk within a second of the keystroke: handed to the system within
+    // WriteDelay, synced within 500 ms of that.
     m_syncTimer.setSingleShot(true);
     m_syncTimer.setInterval(500);
     QObject::connect(&m_syncTimer, &QTimer::timeout, [this] { sync(); });
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(WriteDelay);
+    QObject::connect(&m_writeTimer, &QTimer::timeout, [this] {
+        if (!deferredWritable()) {
+            m_writeTimer.start(); // inside an action that has recorded (a dialog's loop): after it
+            return;
+        }
+        writeDeferred(); // and the sync timer puts it on the disk
+    });
 }
 
 EditJournal::~EditJournal() = default;
@@ -67,18 +77,18 @@ void EditJournal::openFile()
     m_file.setFileName(journalPath(m_workbook.path()));
     // Edits of this run not yet saved are in the journal already: it goes on from there.
     const bool goOn = m_workbook.isModified() && journalfile::read(m_file.fileName()).readable;
-    if (goOn && m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        m_pending.clear();
-        m_recordsOpen = false;
+    m_pending.clear();
+    m_unwritten.clear();
+    m_deferred = false;
+    m_recordsOpen = false;
+    m_writeTimer.stop();
+    if (goOn && m_file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    }
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw WorkbookError(QStringLiteral("Дневникът на промените „%1“ не може да бъде записан: %2")
                                 .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
     m_file.write(journalfile::header());
     m_file.flush();
-    m_pending.clear();
-    m_recordsOpen = false;
 }
 
 void EditJournal::detach(bool saved)
@@ -108,22 +118,56 @@ void EditJournal::endAction()
 {
     if (m_depth == 0 || --m_depth > 0)
         return;
-    endRecord();
-    if (m_current.steps.empty())
-        return;
-    m_current.endedAt = m_clock.elapsed();
-    std::vector<Group> &undo = m_undo[m_owner];
-    m_redo[m_owner].clear();
-    if (!undo.empty() && !m_current.burst.isEmpty() && undo.back().burst == m_current.burst
-        && m_current.endedAt - undo.back().endedAt < BurstPause) {
-        Group &last = undo.back();
-        last.steps.insert(last.steps.end(), std::make_move_iterator(m_current.steps.begin()),
-                          std::make_move_iterator(m_current.steps.end()));
-        last.endedAt = m_current.endedAt;
+    const QString burst = m_current.burst;
+    if (m_current.steps.empty()) {
+        if (!m_deferred)
+            endRecord();
     } else {
-        undo.push_back(std::move(m_current));
+        m_current.endedAt = m_clock.elapsed();
+        std::vector<Group> &undo = m_undo[m_owner];
+        m_redo[m_owner].clear();
+        if (!undo.empty() && !burst.isEmpty() && undo.back().burst == burst
+            && m_current.endedAt - undo.back().endedAt < BurstPause) {
+            merge(undo.back(), std::move(m_current));
+            // Only cells wait: a file record already in the file needs its end record now.
+            if (!m_fileRecordsOpen) {
+                m_deferred = true;
+                m_deferredOwner = m_owner;
+                m_deferredBurst = burst;
+                if (!m_writeTimer.isActive())
+                    m_writeTimer.start();
+            } else {
+                endRecord();
+            }
+        } else {
+            endRecord();
+            undo.push_back(std::move(m_current));
+        }
     }
     m_current = Group{};
+}
+
+// The steps of an action join the open step: a cell it had changed already keeps the
+// value it had before the step and takes the new one.
+void EditJournal::merge(Group &into, Group &&from)
+{
+    if (into.cellSteps.empty())
+        for (size_t i = 0; i < into.steps.size(); ++i)
+            if (into.steps[i].kind == Kind::Cell) {
+                const Step &s = into.steps[i];
+                into.cellSteps[{s.sheet, s.row, s.column}] = i;
+            }
+    for (Step &step : from.steps) {
+        if (step.kind == Kind::Cell) {
+            const auto [at, added] = into.cellSteps.try_emplace({step.sheet, step.row, step.column}, into.steps.size());
+            if (!added) {
+                into.steps[at->second].after = std::move(step.after);
+                continue;
+            }
+        }
+        into.steps.push_back(std::move(step));
+    }
+    into.endedAt = from.endedAt;
 }
 
 bool EditJournal::canUndo(const QString &owner) const
@@ -211,8 +255,7 @@ void EditJournal::restoreFile(Step &step, bool backwards)
         fileReplaced(folder, step.name, QString());
     }
     if (!bring.isEmpty()) {
-        append(journalfile::fileRecord(Kind::Restored, folder.name(), step.name, bring));
-        writeOut();
+        appendFileRecord(journalfile::fileRecord(Kind::Restored, folder.name(), step.name, bring));
         folder.takeBack(bring, step.name);
     }
 }
@@ -221,7 +264,13 @@ void EditJournal::cellChanged(Sheet &sheet, int row, int column, const Cell &bef
 {
     if (!isRecording())
         return;
-    append(journalfile::cellRecord(sheet.name(), row, column, after.value));
+    writeDeferredUnlessContinued();
+    // Encoded when written: a cell typed into many times is written once.
+    Unwritten &w = m_unwritten[{&sheet, row, column}];
+    if (w.sheet.isEmpty())
+        w.sheet = sheet.name();
+    w.value = after.value;
+    m_recordsOpen = true;
     if (m_replaying)
         return;
     if (m_depth == 0) {
@@ -243,8 +292,7 @@ void EditJournal::fileReplaced(PictureFolder &folder, const QString &name, const
     if (!isRecording())
         return;
     // Written before the file moves, so that a crash in between can be undone.
-    append(journalfile::fileRecord(Kind::Replaced, folder.name(), name, aside));
-    writeOut();
+    appendFileRecord(journalfile::fileRecord(Kind::Replaced, folder.name(), name, aside));
     if (m_replaying || m_depth == 0)
         return;
     Step step{Kind::Replaced};
@@ -258,8 +306,7 @@ void EditJournal::fileMoved(PictureFolder &folder, const QString &from, const QS
 {
     if (!isRecording())
         return;
-    append(journalfile::fileRecord(Kind::Moved, folder.name(), from, to));
-    writeOut();
+    appendFileRecord(journalfile::fileRecord(Kind::Moved, folder.name(), from, to));
     if (m_replaying || m_depth == 0)
         return;
     Step step{Kind::Moved};
@@ -275,20 +322,64 @@ void EditJournal::append(const QByteArray &payload)
     m_recordsOpen = true;
 }
 
+void EditJournal::appendFileRecord(const QByteArray &payload)
+{
+    writeDeferredUnlessContinued();
+    append(payload);
+    m_fileRecordsOpen = true;
+    writeOut();
+}
+
 void EditJournal::endRecord()
 {
     if (!m_recordsOpen)
         return;
+    for (const auto &[key, cell] : m_unwritten)
+        m_pending += journalfile::frame(
+            journalfile::cellRecord(cell.sheet, std::get<1>(key), std::get<2>(key), cell.value));
+    m_unwritten.clear();
     append(journalfile::endRecord());
     m_recordsOpen = false;
+    m_fileRecordsOpen = false;
+    m_deferred = false;
+    m_writeTimer.stop();
     writeOut();
+}
+
+// The ended keystrokes of the open step go to the file as one action.
+void EditJournal::writeDeferred()
+{
+    if (m_deferred)
+        endRecord();
+}
+
+// Before anything else is recorded: an action that does not go on with the waiting
+// keystrokes (another box, another editor, an undo) puts them in the file first, as an
+// action of their own. One that records nothing (a key's own handler) writes nothing.
+void EditJournal::writeDeferredUnlessContinued()
+{
+    if (!m_deferred)
+        return;
+    const bool continued = m_depth > 0 && !m_replaying && !m_current.burst.isEmpty()
+        && m_current.burst == m_deferredBurst && m_owner == m_deferredOwner;
+    if (!continued && m_current.steps.empty())
+        endRecord();
+}
+
+// The waiting keystrokes can go as an action of their own when no action is running, or
+// the running one has recorded nothing yet.
+bool EditJournal::deferredWritable() const
+{
+    return m_depth == 0 || (m_current.steps.empty() && !m_fileRecordsOpen && !m_replaying);
 }
 
 // Hands the records to the system (a killed program loses nothing from here on) and has
 // them synced to the disk shortly.
 void EditJournal::writeOut()
 {
-    if (m_pending.isEmpty() || !m_file.isOpen())
+    if (!m_file.isOpen())
+        m_pending.clear(); // a workbook never saved has nothing to recover into
+    if (m_pending.isEmpty())
         return;
     m_file.write(m_pending);
     m_file.flush();
@@ -300,6 +391,8 @@ void EditJournal::writeOut()
 
 void EditJournal::sync()
 {
+    if (deferredWritable())
+        writeDeferred();
     writeOut();
     if (m_unsynced && m_file.isOpen())
         syncFileToDisk(m_file);

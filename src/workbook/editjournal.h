@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace veltor {
@@ -52,9 +53,15 @@ public:
     // One user action of an editor (`owner` names the editor). Nested calls belong to the
     // outer action. Consecutive actions with the same non-empty `burst` (keystrokes in one
     // box) become one undo step while they follow each other within BurstPause.
+    //
+    // An action that opens a step goes to the file as it ends. One that joins the open step
+    // (a keystroke) only updates that step in memory, one entry per cell; its cells go to
+    // the file within WriteDelay, or sooner when another action records something, and are
+    // synced within half a second of that.
     void beginAction(const QString &owner, const QString &burst = QString());
     void endAction();
     static constexpr int BurstPause = 2000; // ms
+    static constexpr int WriteDelay = 250;  // ms
 
     bool canUndo(const QString &owner) const;
     bool canRedo(const QString &owner) const;
@@ -72,7 +79,7 @@ public:
 
     // The workbook was saved: the journal file starts empty again (undo keeps its history).
     void saved();
-    // Forces what was written onto the disk (also done by a timer within a second).
+    // Forces every ended action onto the disk (also done by a timer within a second).
     void sync();
 
     // Record kinds on disk.
@@ -88,15 +95,27 @@ private:
         QString name, to;
         QString asideBefore, asideAfter; // where the file's content before and after the step waits
     };
+    using CellKey = std::tuple<const Sheet *, int, int>;
     struct Group {
         QString burst;
         qint64 endedAt = 0;
         std::vector<Step> steps;
+        std::map<CellKey, size_t> cellSteps; // a merged step's entry of each cell
+    };
+    // A cell's value waiting to be written.
+    struct Unwritten {
+        QString sheet;
+        Value value;
     };
 
+    void merge(Group &into, Group &&from);
     void append(const QByteArray &payload);
+    void appendFileRecord(const QByteArray &payload);
     void writeOut();
     void endRecord();
+    void writeDeferred();
+    void writeDeferredUnlessContinued();
+    bool deferredWritable() const;
     void openFile();
     void replay(Group &group, bool backwards);
     void restoreFile(Step &step, bool backwards);
@@ -104,12 +123,17 @@ private:
     Workbook &m_workbook;
     QFile m_file;
     QByteArray m_pending; // records not yet handed to the file
+    std::map<CellKey, Unwritten> m_unwritten; // cells changed since the last end record
+    bool m_deferred = false;                  // ended keystrokes wait for the write timer
+    QString m_deferredOwner, m_deferredBurst; // whose, and in which box
+    QTimer m_writeTimer;
     QTimer m_syncTimer;
     bool m_unsynced = false;
     int m_editors = 0;
     int m_depth = 0;
     bool m_replaying = false;
-    bool m_recordsOpen = false; // records written since the last end record
+    bool m_recordsOpen = false;     // records since the last end record
+    bool m_fileRecordsOpen = false; // file records among them (written at once)
     QString m_owner;
     Group m_current;
     QElapsedTimer m_clock;

@@ -440,7 +440,7 @@ bool PictureFolder::moveExact(const QString &fromName, const QString &toName)
 std::error_code PictureFolder::setAsideEveryVariant(const QString &fileName, const QString &except)
 {
     EditJournal *journal = journaling();
-    bool any = false;
+    bool exact = false;
     std::error_code first;
     for (const QString &v : m_index->variants(fileName)) {
         if (v == except || !hasExact(v))
@@ -450,9 +450,11 @@ std::error_code PictureFolder::setAsideEveryVariant(const QString &fileName, con
         std::error_code ec;
         if (!moveAside(v, aside, ec) && !first)
             first = ec;
-        any = true;
+        exact = exact || v == fileName;
     }
-    if (!any && except.isEmpty())
+    // The name as spelt here was free even when another spelling was not: undo removes
+    // the file written under it before the other spelling comes back.
+    if (!exact && except.isEmpty())
         journal->fileReplaced(*this, fileName, QString());
     return first;
 }

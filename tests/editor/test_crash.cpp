@@ -1,6 +1,7 @@
 // An editor in a child process types and adds objects; it is killed (SIGKILL) at random
 // points, many times. Recovery, by the window's offer or by `veltor --recover`, brings back
-// every edit whose action had ended, and Gnumeric opens the workbook. A SIGTERM instead
+// the edits in the order they were made: every keystroke older than a second, and whatever
+// came after it only as whole keystrokes. Gnumeric opens the workbook. A SIGTERM instead
 // saves the workbook as a normal close does.
 #include "sitefixture.h"
 
@@ -14,6 +15,7 @@
 #include "workbook/workbook.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -38,7 +40,8 @@ constexpr int Steps = 40;
 bool addsObject(int step) { return step % 5 == 4; }
 QString objectNamed(int step) { return QStringLiteral("Обект %1").arg(step); }
 
-// ---- The child: the editor, the scripted edits, one line on standard output per ended action.
+// ---- The child: the editor, the scripted edits, one line on standard output per ended action
+// (its number and the wall-clock time it ended, in ms since the epoch).
 
 int runChild(const QString &site)
 {
@@ -63,7 +66,7 @@ int runChild(const QString &site)
             title->end(false);
             QTest::sendKeyEvent(QTest::Click, title, Qt::Key_unknown, QString(Typed[step]), Qt::NoModifier);
         }
-        out << step << Qt::endl; // this action has ended
+        out << step << ' ' << QDateTime::currentMSecsSinceEpoch() << Qt::endl; // this action has ended
         QTest::qWait(QRandomGenerator::global()->bounded(3));
     }
     out << "ready" << Qt::endl;
@@ -117,6 +120,19 @@ class TestCrash : public QObject {
         m_objects = objectsOf(wb->sheet(QStringLiteral("TABLICA")));
     }
 
+    // When each step the child reported ended (ms since the epoch).
+    QList<qint64> m_endedAt;
+
+    void takeLine(const QByteArray &line)
+    {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 2)
+            return;
+        const int step = parts[0].toInt();
+        while (m_endedAt.size() <= step)
+            m_endedAt << parts[1].toLongLong();
+    }
+
     // Starts the child on the site and waits for `lines` ended actions (or "ready").
     // Returns the number of actions the child reported ended.
     int runUntil(QProcess &child, const QString &site, int lines)
@@ -140,7 +156,8 @@ class TestCrash : public QObject {
                 pending.remove(0, n + 1);
                 if (line == "ready")
                     return Steps;
-                ended = line.toInt() + 1;
+                takeLine(line);
+                ended = int(m_endedAt.size());
             }
         }
         return ended;
@@ -156,7 +173,8 @@ private slots:
         QRandomGenerator random(20261212);
         for (int run = 0; run < 16; ++run) {
             const int after = 1 + int(random.bounded(Steps - 1));
-            const int extra = int(random.bounded(15));
+            // Every fourth run waits past the second in which typing reaches the disk.
+            const int extra = run % 4 == 3 ? 1500 : int(random.bounded(15));
             QTest::newRow(qPrintable(QStringLiteral("run %1: %2 actions +%3 ms, %4").arg(run).arg(after).arg(extra)
                                          .arg(run % 2 ? QStringLiteral("--recover") : QStringLiteral("window"))))
                 << (run % 2 == 0) << after << extra;
@@ -173,16 +191,21 @@ private slots:
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_endedAt.clear();
         const int reported = runUntil(child, site, killAfter);
         QVERIFY2(reported >= killAfter, "the child did not get that far");
         QThread::msleep(ulong(extraMs));
         // Whatever it printed meanwhile counts too: those actions had ended.
+        const qint64 killedAt = QDateTime::currentMSecsSinceEpoch();
         child.kill();
         child.waitForFinished(10000);
-        int ended = reported;
         for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
-            if (!line.isEmpty() && line != "ready")
-                ended = std::max(ended, line.toInt() + 1);
+            takeLine(line);
+        const int ended = int(m_endedAt.size());
+        // Steps that ended over a second before the kill are on the disk for sure.
+        int onDisk = 0;
+        while (onDisk < ended && m_endedAt[onDisk] < killedAt - 1000)
+            ++onDisk;
 
         const QString workbookPath = QDir(site).filePath(QStringLiteral("Baza.xls"));
         QVERIFY(QFile::exists(EditJournal::journalPath(workbookPath)));
@@ -207,22 +230,23 @@ private slots:
             QVERIFY(QString::fromUtf8(veltor.readAllStandardOutput()).contains(QStringLiteral("Възстановени са")));
         }
 
-        // Every ended action is back; an action cut short is either whole or absent.
+        // The steps come back in order, from every one on the disk for sure up to at most the
+        // step after the last one reported (it may have ended too); an object's name is typed
+        // key by key, so the object being named may be back with part of its name.
         auto wb = Workbook::open(workbookPath, Workbook::OpenMode::ReadOnly);
         const QString title = wb->sheet(QStringLiteral("SABIRANE")).text(2, 1);
         const QStringList objects = objectsOf(wb->sheet(QStringLiteral("TABLICA")));
-        // The step after the last one reported may have ended too; an object's name is typed
-        // key by key, each key an action of its own, so it may be back in part.
-        const Expected done = expectedAfter(ended, m_title, m_objects);
-        bool matched = title == done.title && objects == done.objects;
-        if (!matched && ended < Steps) {
-            const Expected next = expectedAfter(ended + 1, m_title, m_objects);
-            matched = title == next.title && objects == next.objects;
-            if (addsObject(ended) && title == done.title && objects.size() == done.objects.size() + 1
-                && objects.mid(0, done.objects.size()) == done.objects)
-                matched = objectNamed(ended).startsWith(objects.last());
+        bool matched = false;
+        for (int k = onDisk; k <= std::min(ended + 1, Steps) && !matched; ++k) {
+            const Expected done = expectedAfter(k, m_title, m_objects);
+            matched = title == done.title && objects == done.objects;
+            if (!matched && k < Steps && addsObject(k) && title == done.title
+                && objects.size() == done.objects.size() + 1 && objects.mid(0, done.objects.size()) == done.objects)
+                matched = objectNamed(k).startsWith(objects.last());
         }
-        QVERIFY2(matched, qPrintable(QStringLiteral("%1 actions ended; title „%2“, %3 objects").arg(ended).arg(title).arg(objects.size())));
+        QVERIFY2(matched, qPrintable(QStringLiteral("%1 actions ended, %2 of them over a second before the kill; "
+                                                    "title „%3“, %4 objects")
+                                         .arg(ended).arg(onDisk).arg(title).arg(objects.size())));
 
         const GnumericBook book = readWithGnumeric(workbookPath);
         QVERIFY(book.sheet(QStringLiteral("SABIRANE")));

@@ -22,9 +22,19 @@ using namespace veltor;
 
 namespace {
 
-// The displays this test may use.
-constexpr int FirstDisplay = 80;
-constexpr int LastDisplay = 89;
+// The displays this test may use: 80 to 89, or the range VELTOR_TEST_DISPLAYS names
+// ("181-186"), so that runs side by side on one machine keep apart.
+std::pair<int, int> ourDisplays()
+{
+    const QList<QByteArray> range = qgetenv("VELTOR_TEST_DISPLAYS").split('-');
+    bool first = false, last = false;
+    const int from = range.value(0).toInt(&first), to = range.value(1).toInt(&last);
+    if (range.size() == 2 && first && last && from > 0 && to >= from)
+        return {from, to};
+    return {80, 89};
+}
+const int FirstDisplay = ourDisplays().first;
+const int LastDisplay = ourDisplays().second;
 
 // ---- The child: one editor on the display it was started on. ----
 

@@ -3,6 +3,7 @@
 // editor's controls and the generated page show afterwards.
 #include "editordriver.h"
 
+#include "editor/titlebox.h"
 #include "generator/generate.h"
 #include "generator/page.h"
 #include "workbook/application.h"
@@ -421,6 +422,67 @@ private slots:
         QVERIFY(after.contains(QStringLiteral("font-weight: Bold")));
         QVERIFY(after.contains(QStringLiteral("font-family:Georgia")));
         QVERIFY(after.contains(QStringLiteral("font-size:22px")));
+    }
+
+    // A title wider than its box is shown whole in its font made smaller; the stored size
+    // stays, and the box keeps the height of the stored font. One too long even for the
+    // smallest size starts at its beginning, with the whole title in the tool tip.
+    void titleShownWhole_data()
+    {
+        QTest::addColumn<const Variant *>("variant");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("smaller");
+        QTest::addColumn<bool>("whole");
+        const std::pair<const char *, const Variant *> editors[] = {{"FormP", &Variant::catalogue()},
+                                                                     {"FormR", &Variant::advertising()}};
+        const QString phrase = QStringLiteral("Сладкарница „Захарно петле“");
+        for (const auto &[name, v] : editors) {
+            QTest::newRow(QStringLiteral("%1 short").arg(QLatin1String(name)).toLatin1()) << v << QStringLiteral("Мебели") << false << true;
+            QTest::newRow(QStringLiteral("%1 wide").arg(QLatin1String(name)).toLatin1()) << v << phrase << true << true;
+            QTest::newRow(QStringLiteral("%1 far too wide").arg(QLatin1String(name)).toLatin1())
+                << v << QStringList(80, phrase).join(QLatin1Char(' ')) << true << false;
+        }
+    }
+    void titleShownWhole()
+    {
+        QFETCH(const Variant *, variant);
+        QFETCH(QString, text);
+        QFETCH(bool, smaller);
+        QFETCH(bool, whole);
+        s->variant = variant;
+        constexpr double Stored = 28;
+        settings::TitleStyle.writeFont(settings(), QStringLiteral("DejaVu Sans"), Stored, true, false);
+        settings().setValue(settings::SiteTitle, Value(text));
+        EditorWindow &e = s->open(QSize(1024, 768));
+        auto *title = child<QLineEdit>(&e, "TextZaglavie");
+        QCOMPARE(title->text(), text);
+        // The stored font: in the cells, and the height the box asks for.
+        QCOMPARE(settings().value(settings::TitleStyle.fontSize()).number(), Stored);
+        QLineEdit probe;
+        QFont stored = title->font();
+        stored.setPointSizeF(Stored);
+        probe.setFont(stored);
+        QCOMPARE(title->sizeHint().height(), probe.sizeHint().height());
+
+        const auto fits = [&] {
+            return QFontMetrics(title->font()).horizontalAdvance(title->text()) < title->contentsRect().width();
+        };
+        QCOMPARE(title->font().pointSizeF() < Stored, smaller);
+        QCOMPARE(fits(), whole);
+        QCOMPARE(title->toolTip(), smaller ? text : QString());
+        if (!whole) {
+            QCOMPARE(title->font().pointSizeF(), TitleBox::SmallestSize);
+            QCOMPARE(title->cursorPosition(), 0);
+        }
+        // Typing keeps it so; back to a short title, the stored size shows again.
+        typeInto(&e, "TextZaglavie", QStringLiteral("!"));
+        QCOMPARE(fits(), whole);
+        title->selectAll();
+        typeText(title, QStringLiteral("Кратко"));
+        QCOMPARE(title->text(), QStringLiteral("Кратко"));
+        QCOMPARE(title->font().pointSizeF(), Stored);
+        QVERIFY(title->toolTip().isEmpty());
+        QCOMPARE(settings().text(settings::SiteTitle), QStringLiteral("Кратко"));
     }
 };
 

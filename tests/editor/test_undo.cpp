@@ -5,6 +5,8 @@
 
 #include "workbook/catalogue.h"
 #include "workbook/editjournal.h"
+#include "workbook/journalfile.h"
+#include "workbook/application.h"
 #include "workbook/workbook.h"
 
 #include <QDir>
@@ -310,6 +312,82 @@ private slots:
         QVERIFY(e.close());
         QVERIFY(!QDir(aside).exists());
         QVERIFY(!QFile::exists(EditJournal::journalPath(s->site->workbook().path())));
+    }
+
+    // A crash leaves edits in the journal; the next editor offers them back and the user
+    // declines: the workbook and the picture folder stay as saved, the window shows the
+    // saved cells, and the journal is kept under another name with the edits in it.
+    void declinedRecoveryKeepsTheSavedState_data() { bothEditors(); }
+    void declinedRecoveryKeepsTheSavedState()
+    {
+        QFETCH(const Variant *, variant);
+        s->variant = variant;
+        givePictures();
+        s->site->workbook().save();
+        const QString workbookFile = QFileInfo(s->site->workbook().path()).fileName();
+        EditorWindow &e = s->open();
+        const QMap<QString, QByteArray> savedFiles = snapshot(*s).files;
+        typeInto(&e, "TextZaglavie", QStringLiteral(" нов"));
+        clickEntry(&e, "ListTip", 1);
+        s->dialogs->answerMessage(MessageAnswer::Ok);
+        press(&e, "IZTRIITIP"); // its five pictures go aside
+        s->site->workbook().editJournal()->sync();
+
+        // The crash: the site as it stands on the disk, copied while the editor is open (but
+        // for its lock, which a dead program does not hold).
+        QTemporaryDir crashed;
+        const auto copyTree = [](const QString &from, const QString &to, const auto &self) -> void {
+            QDir().mkpath(to);
+            const QDir source(from);
+            for (const QFileInfo &f : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                if (f.isDir())
+                    self(f.filePath(), to + QLatin1Char('/') + f.fileName(), self);
+                else if (!f.fileName().endsWith(QLatin1String(".lock"))) // its program is gone
+                    QVERIFY(QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName()));
+            }
+        };
+        copyTree(s->site->folder(), crashed.path(), copyTree);
+        const QString site = crashed.path();
+        const QString workbookPath = site + QLatin1Char('/') + workbookFile;
+        const QString journalPath = EditJournal::journalPath(workbookPath);
+        QVERIFY(journalfile::read(journalPath).isPending());
+        const QString pictureFolder = site + QLatin1Char('/') + variant->pictureFolder;
+        QCOMPARE(QDir(pictureFolder).entryList(QDir::Files).size(), savedFiles.size() - 5);
+        s->editor.reset();
+
+        // What was saved.
+        auto saved = Workbook::open(workbookPath, Workbook::OpenMode::ReadOnly);
+        const QByteArray savedBytes = fileBytes(workbookPath);
+        const QString savedTitle = saved->sheet(variant->settingsSheet).text(settings::SiteTitle);
+        const QStringList savedTypes = catalogue::listTypes(saved->sheet(variant->catalogueSheet)).names;
+
+        auto excel = Application::create();
+        excel->workbooks().open(workbookPath);
+        ScriptedDialogs dialogs;
+        dialogs.answerMessage(MessageAnswer::Cancel);
+        {
+            EditorWindow again(*variant, dialogs, site);
+            again.loadWithSize(QSize(1024, 768));
+            QCOMPARE(dialogs.calls().first().title, QStringLiteral("ВЪЗСТАНОВЯВАНЕ НА ПРОМЕНИ"));
+            QCOMPARE(child<QLineEdit>(&again, "TextZaglavie")->text(), savedTitle);
+            auto *types = child<QListWidget>(&again, "ListTip");
+            QStringList shown;
+            for (int i = 0; i < types->count(); ++i)
+                shown << types->item(i)->text();
+            QCOMPARE(shown, savedTypes);
+            QCOMPARE(fileBytes(workbookPath), savedBytes);
+        }
+        excel->quit();
+        QCOMPARE(fileBytes(workbookPath), savedBytes);
+        // The pictures are back as saved, byte for byte.
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(pictureFolder).entryList(QDir::Files | QDir::Hidden))
+            files.insert(name, fileBytes(pictureFolder + QLatin1Char('/') + name));
+        QCOMPARE(files, savedFiles);
+        const QStringList kept = QDir(site).entryList({QStringLiteral(".") + workbookFile + QStringLiteral(".journal.declined-*")},
+                                                      QDir::Files | QDir::Hidden);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(journalfile::read(site + QLatin1Char('/') + kept.first()).actions.size() >= 2);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "workbook/workbook.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -183,6 +184,125 @@ private slots:
         QVERIFY(!QFile::exists(s.journal));
         QVERIFY(QFile::exists(kept));
         QCOMPARE(int(journalfile::read(kept).actions.size()), 4);
+    }
+
+    // Keystrokes in one box: the first opens an undo step and is in the file as it ends;
+    // those that join the open step reach the file within a second, while the step stays
+    // open (the next key still joins it), and the step keeps each cell's value before it.
+    void typingReachesTheFileWithinASecond()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Baza.xls"));
+        {
+            auto wb = Workbook::createNew({QStringLiteral("SABIRANE")});
+            wb->setPath(path);
+            wb->sheet(QStringLiteral("SABIRANE")).setValue(2, 1, Value(QStringLiteral("Стар")));
+            wb->save();
+        }
+        auto wb = Workbook::open(path);
+        auto share = wb->editJournal();
+        EditJournal &j = *share;
+        j.attach();
+        Sheet &set = wb->sheet(QStringLiteral("SABIRANE"));
+        const QString owner = QStringLiteral("FormP"), box = QStringLiteral("TextZaglavie");
+        const QString typed = QStringLiteral("Нов сайт");
+        const auto key = [&](int n) {
+            j.beginAction(owner, box);
+            set.setValue(2, 1, Value(typed.left(n)));
+            set.setValue(13, 1, Value(typed.left(n))); // the handler's second copy of the title
+            j.endAction();
+        };
+        const auto inFile = [&] {
+            const journalfile::Contents c = journalfile::read(EditJournal::journalPath(path));
+            QStringList titles;
+            for (const auto &action : c.actions)
+                for (const journalfile::Record &r : action)
+                    if (r.place == QLatin1String("SABIRANE") && r.row == 2 && r.column == 1)
+                        titles << r.value.toText();
+            return titles;
+        };
+
+        key(1);
+        QCOMPARE(inFile(), QStringList{typed.left(1)});
+        QElapsedTimer clock;
+        clock.start();
+        for (int n = 2; n <= typed.size(); ++n)
+            key(n);
+        QTRY_COMPARE_WITH_TIMEOUT(inFile().value(inFile().size() - 1), typed, 1000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(inFile().size(), 2); // the joined keys went as one action, each cell once
+
+        // The step is still open: one more key joins it, and one undo takes back the lot.
+        j.beginAction(owner, box);
+        set.setValue(2, 1, Value(typed + QLatin1Char('!')));
+        j.endAction();
+        QVERIFY(j.undo(owner));
+        QCOMPARE(set.text(2, 1), QStringLiteral("Стар"));
+        QCOMPARE(set.text(13, 1), QString());
+        QVERIFY(!j.canUndo(owner));
+        QVERIFY(j.redo(owner));
+        QCOMPARE(set.text(2, 1), typed + QLatin1Char('!'));
+        QCOMPARE(set.text(13, 1), typed);
+        j.sync();
+        QCOMPARE(inFile().last(), typed + QLatin1Char('!'));
+        j.detach(false);
+    }
+
+    // A picture renamed, moved or copied onto a name that exists in another letter case:
+    // undo brings back each file under the very name it had, redo the state after.
+    void undoKeepsLetterCase_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("rename onto lower case") << "rename" << "3_2.JPG" << "4_2.JPG";
+        QTest::newRow("rename given in lower case") << "rename" << "3_2.jpg" << "4_2.jpg";
+        QTest::newRow("rename onto its own other case") << "rename" << "3_2.JPG" << "3_2.jpg";
+        QTest::newRow("copy onto lower case") << "copy" << "3_2.JPG" << "4_2.JPG";
+        QTest::newRow("remove in upper case") << "remove" << "4_2.JPG" << "";
+    }
+    void undoKeepsLetterCase()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QTemporaryDir dir;
+        const QString pictures = dir.filePath(QStringLiteral("Kartini"));
+        QDir().mkpath(pictures);
+        write(pictures + QStringLiteral("/3_2.JPG"), "upper");
+        write(pictures + QStringLiteral("/4_2.jpg"), "lower");
+        write(pictures + QStringLiteral("/5_2.Jpg"), "mixed");
+        const QMap<QString, QByteArray> before = files(pictures);
+        auto wb = Workbook::createNew({QStringLiteral("TABLICA")});
+        wb->setPath(dir.filePath(QStringLiteral("Baza.xls")));
+        wb->save();
+        auto share = wb->editJournal();
+        EditJournal &j = *share;
+        j.attach();
+        PictureFolder folder(pictures);
+        folder.setJournal(&j);
+        const QString owner = QStringLiteral("FormP");
+        j.beginAction(owner);
+        if (operation == QLatin1String("rename"))
+            QVERIFY(folder.rename(from, to));
+        else if (operation == QLatin1String("copy"))
+            QVERIFY(folder.copyInto(pictures + QLatin1Char('/') + from, to));
+        else
+            QVERIFY(folder.remove(from));
+        j.endAction();
+        const QMap<QString, QByteArray> after = files(pictures);
+        QVERIFY(after != before);
+        QVERIFY(j.undo(owner));
+        QCOMPARE(files(pictures), before);
+        QVERIFY(j.redo(owner));
+        QCOMPARE(files(pictures), after);
+        QVERIFY(j.undo(owner));
+        QCOMPARE(files(pictures), before);
+        // The folder's own lookups agree with the disk after the journal's moves.
+        for (auto it = before.begin(); it != before.end(); ++it)
+            QCOMPARE(QFileInfo(folder.find(it.key().toUpper())).fileName(), it.key());
+        folder.setJournal(nullptr);
+        j.detach(false);
     }
 
     // Damage that is not a cut: a flipped byte in the middle ends the reading there.
