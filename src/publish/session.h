@@ -20,9 +20,10 @@ struct SessionOptions {
     std::function<void(const PublishProgress &)> progress;
     int timeoutSeconds = 30;
     int attempts = 5;
-    // Pictures sent at once, as many as rclone sends: more keep a server no busier, and some
-    // hosts allow few connections per user.
-    int connections = 4;
+    // Pictures sent at once. One until a publish killed while four connections send is
+    // followed by a clean next publish: against a real FTP server the next run timed out in
+    // about half the tries, and on loopback four connections sent no faster than one.
+    int connections = 1;
     std::chrono::milliseconds firstPause{1000};
 };
 
