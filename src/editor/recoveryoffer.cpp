@@ -6,6 +6,7 @@
 #include "workbook/journalfile.h"
 #include "workbook/workbook.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -45,8 +46,28 @@ void offerRecovery(Dialogs &dialogs, Workbook &workbook, const QString &siteFold
                        "промените се запазва настрана.")
             .arg(workbook.name())
             .arg(actions);
-    if (dialogs.message(question, title, MessageButtons::OkCancel, MessageIcon::Question) == MessageAnswer::Ok) {
-        journalfile::apply(journal, workbook, siteFolder);
+    QString kept;
+    const bool accepted =
+        dialogs.message(question, title, MessageButtons::OkCancel, MessageIcon::Question) == MessageAnswer::Ok;
+    try {
+        if (accepted)
+            journalfile::apply(journal, workbook, siteFolder);
+        else
+            kept = journalfile::decline(journal, workbook.path(), siteFolder);
+    } catch (const WorkbookError &e) {
+        // Pictures that could not be moved back: the journal goes aside (the editor starts a
+        // new one) with everything it can still bring back.
+        const QString aside = path + QStringLiteral(".unrecovered-")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QFile::rename(path, aside);
+        dialogs.message(e.description()
+                            + QStringLiteral("\n\nПромените не са възстановени. Дневникът им е запазен като „%1“. "
+                                             "Работната книга се отваря такава, каквато е записана.")
+                                  .arg(QDir::toNativeSeparators(aside)),
+                        title, MessageButtons::Ok, MessageIcon::Critical);
+        return;
+    }
+    if (accepted) {
         try {
             workbook.save();
             QFile::remove(path);
@@ -58,7 +79,6 @@ void offerRecovery(Dialogs &dialogs, Workbook &workbook, const QString &siteFold
                             title, MessageButtons::Ok, MessageIcon::Critical);
         }
     } else {
-        const QString kept = journalfile::decline(journal, workbook.path(), siteFolder);
         dialogs.message(QStringLiteral("Промените не са възстановени. Дневникът им е запазен като „%1“.")
                             .arg(QDir::toNativeSeparators(kept)),
                         title, MessageButtons::Ok, MessageIcon::Information);

@@ -13,6 +13,16 @@
 
 namespace veltor {
 
+namespace {
+// Marks the journal's own file moves while they run; a failure the folder throws (it has no
+// report to go to) must not leave the mark set.
+struct Replaying {
+    bool &flag;
+    explicit Replaying(bool &f) : flag(f) { flag = true; }
+    ~Replaying() { flag = false; }
+};
+} // namespace
+
 quint32 crc32(const QByteArray &bytes)
 {
     static const std::array<quint32, 256> table = [] {
@@ -209,33 +219,46 @@ bool EditJournal::redo(const QString &owner)
 // putting back what each left. Both go to the file like any action.
 void EditJournal::replay(Group &group, bool backwards)
 {
-    m_replaying = true;
-    const auto n = group.steps.size();
-    for (size_t i = 0; i < n; ++i) {
-        Step &step = group.steps[backwards ? n - 1 - i : i];
-        switch (step.kind) {
-        case Kind::Cell:
-            step.sheet->restoreCell(step.row, step.column, backwards ? step.before : step.after);
-            break;
-        case Kind::Replaced:
-        case Kind::Restored:
-            restoreFile(step, backwards);
-            break;
-        case Kind::Moved:
-            if (backwards) {
-                fileMoved(*step.folder, step.to, step.name);
-                step.folder->moveExact(step.to, step.name);
-            } else {
-                fileMoved(*step.folder, step.name, step.to);
-                step.folder->moveExact(step.name, step.to);
+    {
+        Replaying replaying(m_replaying);
+        const auto n = group.steps.size();
+        for (size_t i = 0; i < n; ++i) {
+            Step &step = group.steps[backwards ? n - 1 - i : i];
+            switch (step.kind) {
+            case Kind::Cell:
+                step.sheet->restoreCell(step.row, step.column, backwards ? step.before : step.after);
+                break;
+            case Kind::Replaced:
+            case Kind::Restored:
+                restoreFile(step, backwards);
+                break;
+            case Kind::Moved:
+                if (backwards) {
+                    fileMoved(*step.folder, step.to, step.name);
+                    step.folder->moveExact(step.to, step.name);
+                } else {
+                    fileMoved(*step.folder, step.name, step.to);
+                    step.folder->moveExact(step.name, step.to);
+                }
+                break;
+            case Kind::End:
+                break;
             }
-            break;
-        case Kind::End:
-            break;
         }
     }
-    m_replaying = false;
     endRecord();
+}
+
+void EditJournal::fileReturned(PictureFolder &folder, const QString &name, const QString &aside)
+{
+    if (isRecording())
+        appendFileRecord(journalfile::fileRecord(Kind::Restored, folder.name(), name, aside));
+}
+
+void EditJournal::forgetSince(std::size_t mark)
+{
+    if (!m_replaying && mark < m_current.steps.size())
+        m_current.steps.resize(mark);
 }
 
 // The file's present content goes aside (kept for the way back), then the content it had

@@ -76,6 +76,13 @@ public:
     void fileReplaced(PictureFolder &folder, const QString &name, const QString &aside);
     // `from` of `folder` is about to be moved to `to` (a free name).
     void fileMoved(PictureFolder &folder, const QString &from, const QString &to);
+    // A file operation that failed half-way puts the folder back as it was before it:
+    // `name`'s content comes back from `aside` (on disk, so that a crash after it is undone
+    // right), and the steps the operation recorded from `mark` (stepCount() before it) on
+    // are forgotten, so that undo never meets them.
+    void fileReturned(PictureFolder &folder, const QString &name, const QString &aside);
+    std::size_t stepCount() const { return m_current.steps.size(); }
+    void forgetSince(std::size_t mark);
 
     // The workbook was saved: the journal file starts empty again (undo keeps its history).
     void saved();

@@ -1,5 +1,6 @@
 #include "workbook/journalfile.h"
 
+#include "workbook/error.h"
 #include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
 
@@ -7,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <map>
 #include <memory>
 
@@ -177,21 +179,30 @@ Contents read(const QString &journalPath)
 
 namespace {
 
-// The site's picture folders, made as the records name them.
+// The site's picture folders, made as the records name them. A move that fails is noted and
+// the others go on: as much as can be put back is; the failures are thrown at the end.
 class Folders {
 public:
     explicit Folders(const QString &site) : m_site(site) {}
     PictureFolder &operator[](const QString &name)
     {
         auto &f = m_folders[name];
-        if (!f)
+        if (!f) {
             f = std::make_unique<PictureFolder>(m_site + QLatin1Char('/') + name);
+            f->setFailureReport([this](const QString &description) { m_failures << description; });
+        }
         return *f;
+    }
+    void throwFailures() const
+    {
+        if (!m_failures.isEmpty())
+            throw WorkbookError(m_failures.join(QLatin1Char('\n')));
     }
 
 private:
     QString m_site;
     std::map<QString, std::unique_ptr<PictureFolder>> m_folders;
+    QStringList m_failures;
 };
 
 // Undoes one file record; a step that had not happened (its file is not where the record
@@ -235,6 +246,7 @@ int apply(const Contents &journal, Workbook &workbook, const QString &siteFolder
 {
     Folders folders(siteFolder);
     reverseAll(journal.unfinished, folders);
+    folders.throwFailures();
     for (const std::vector<Record> &action : journal.actions)
         for (const Record &r : action)
             if (r.kind == EditJournal::Kind::Cell)
@@ -249,6 +261,7 @@ QString decline(const Contents &journal, const QString &workbookPath, const QStr
     reverseAll(journal.unfinished, folders);
     for (auto it = journal.actions.rbegin(); it != journal.actions.rend(); ++it)
         reverseAll(*it, folders);
+    folders.throwFailures();
     const QString path = EditJournal::journalPath(workbookPath);
     const QString kept = path + QStringLiteral(".declined-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));

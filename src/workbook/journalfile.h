@@ -49,11 +49,13 @@ Contents read(const QString &journalPath);
 //
 // Applies the complete actions' cell changes to the workbook (as saved) and reverses the
 // file operations of an action the crash cut short; the caller saves. Returns the number of
-// actions brought back.
+// actions brought back. Pictures that cannot be moved back are skipped and thrown at the
+// end as one WorkbookError naming each (the cells are then not applied).
 int apply(const Contents &journal, Workbook &workbook, const QString &siteFolder);
 // The user does not want the edits back: the pictures are put back as they were at the
 // last save, and the journal is kept under another name ("…declined-<time>"), not deleted.
-// Returns that name.
+// Returns that name. Throws like apply(), after putting back what it can, with the journal
+// left where it was.
 QString decline(const Contents &journal, const QString &workbookPath, const QString &siteFolder);
 
 } // namespace journalfile

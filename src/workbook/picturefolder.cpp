@@ -98,6 +98,11 @@ QString causeOf(const std::error_code &ec, bool reading = false)
     return systemCause(ec.default_error_condition().value(), reading);
 }
 
+QString notRenamed(const QString &fromPath, const QString &toName, const std::error_code &ec)
+{
+    return QStringLiteral("Снимката „%1“ не е преименувана на „%2“: %3.").arg(label(fromPath), toName, causeOf(ec));
+}
+
 WorkbookError unreadableFolder(const QString &path, const std::error_code &ec)
 {
     return WorkbookError(QStringLiteral("Папката с картините „%1“ не може да бъде прочетена: %2.")
@@ -393,7 +398,10 @@ QString PictureFolder::newAsideName(const QString &fileName) const
 bool PictureFolder::moveAside(const QString &fileName, const QString &asideName)
 {
     std::error_code ec;
-    return moveAside(fileName, asideName, ec);
+    if (moveAside(fileName, asideName, ec))
+        return true;
+    return failed(QStringLiteral("Снимката „%1“ не е преместена в папката „%2“: %3.")
+                      .arg(label(m_path + QLatin1Char('/') + fileName), label(asidePath()), causeOf(ec)));
 }
 
 bool PictureFolder::moveAside(const QString &fileName, const QString &asideName, std::error_code &ec)
@@ -415,7 +423,8 @@ bool PictureFolder::takeBack(const QString &asideName, const QString &fileName)
     refreshIfChanged();
     fs::rename(toFs(asidePath() + QLatin1Char('/') + asideName), m_fsPath / toFs(fileName), ec);
     if (ec)
-        return false;
+        return failed(QStringLiteral("Снимката „%1“ не е върната: %2.")
+                          .arg(label(m_path + QLatin1Char('/') + fileName), causeOf(ec)));
     m_index->names.insert(fileName);
     noteOwnChange();
     return true;
@@ -427,7 +436,7 @@ bool PictureFolder::moveExact(const QString &fromName, const QString &toName)
     std::error_code ec;
     fs::rename(m_fsPath / toFs(fromName), m_fsPath / toFs(toName), ec);
     if (ec)
-        return false;
+        return failed(notRenamed(m_path + QLatin1Char('/') + fromName, toName, ec));
     m_index->forgetExact(fromName);
     m_index->names.insert(toName);
     noteOwnChange();
@@ -437,7 +446,7 @@ bool PictureFolder::moveExact(const QString &fromName, const QString &toName)
 // Before `fileName` is written, removed or renamed over: with a journal every spelling of
 // it on disk goes aside, told to the journal first; a name that is free is told as new.
 // The error of the first move that failed, if any.
-std::error_code PictureFolder::setAsideEveryVariant(const QString &fileName, const QString &except)
+std::error_code PictureFolder::setAsideEveryVariant(const QString &fileName, const QString &except, SetAside &moved)
 {
     EditJournal *journal = journaling();
     bool exact = false;
@@ -448,7 +457,9 @@ std::error_code PictureFolder::setAsideEveryVariant(const QString &fileName, con
         const QString aside = newAsideName(v);
         journal->fileReplaced(*this, v, aside);
         std::error_code ec;
-        if (!moveAside(v, aside, ec) && !first)
+        if (moveAside(v, aside, ec))
+            moved.emplace_back(v, aside);
+        else if (!first)
             first = ec;
         exact = exact || v == fileName;
     }
@@ -457,6 +468,20 @@ std::error_code PictureFolder::setAsideEveryVariant(const QString &fileName, con
     if (!exact && except.isEmpty())
         journal->fileReplaced(*this, fileName, QString());
     return first;
+}
+
+// An operation failed after setting pictures aside: they come back, and the journal
+// forgets what the operation recorded.
+void PictureFolder::bringBack(const SetAside &moved, std::size_t mark)
+{
+    EditJournal *journal = journaling();
+    if (!journal)
+        return;
+    journal->forgetSince(mark);
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        journal->fileReturned(*this, it->first, it->second);
+        takeBack(it->second, it->first);
+    }
 }
 
 bool PictureFolder::copyInto(const QString &sourcePath, const QString &targetName)
@@ -487,9 +512,12 @@ bool PictureFolder::copyInto(const QString &sourcePath, const QString &targetNam
     if (temporary.isEmpty())
         return failed(notCopied.arg(label(target), systemCause(error)));
     std::error_code ec;
-    if (journaling()) {
+    EditJournal *journal = journaling();
+    const std::size_t mark = journal ? journal->stepCount() : 0;
+    SetAside moved;
+    if (journal) {
         realPath(fileName); // the index checked against the disk
-        ec = setAsideEveryVariant(fileName);
+        ec = setAsideEveryVariant(fileName, QString(), moved);
     }
     if (!ec)
         fs::rename(toFs(temporary), m_fsPath / toFs(fileName), ec);
@@ -497,6 +525,7 @@ bool PictureFolder::copyInto(const QString &sourcePath, const QString &targetNam
         std::error_code ignored;
         fs::remove(toFs(temporary), ignored);
         noteOwnChange();
+        bringBack(moved, mark); // the old picture in its place again
         return failed(notCopied.arg(label(target), causeOf(ec)));
     }
     replaceVariants(fileName);
@@ -515,7 +544,8 @@ bool PictureFolder::remove(const QString &name)
     const QString notRemoved = QStringLiteral("Снимката „%1“ не е изтрита: %2.");
     if (journaling()) {
         const QStringList variants = m_index->variants(fileName);
-        const std::error_code ec = setAsideEveryVariant(fileName);
+        SetAside moved; // a removal keeps what it could set aside
+        const std::error_code ec = setAsideEveryVariant(fileName, QString(), moved);
         for (const QString &v : variants)
             if (hasExact(v))
                 return failed(notRemoved.arg(label(m_path + QLatin1Char('/') + v),
@@ -554,9 +584,12 @@ bool PictureFolder::rename(const QString &fromName, const QString &toName)
     if (sourceFile == toFile)
         return true;
     std::error_code ec;
-    if (EditJournal *journal = journaling()) {
+    EditJournal *journal = journaling();
+    const std::size_t mark = journal ? journal->stepCount() : 0;
+    SetAside moved;
+    if (journal) {
         realPath(toFile);
-        ec = setAsideEveryVariant(toFile, sourceFile);
+        ec = setAsideEveryVariant(toFile, sourceFile, moved);
         if (!ec)
             journal->fileMoved(*this, sourceFile, toFile);
     }
@@ -564,8 +597,8 @@ bool PictureFolder::rename(const QString &fromName, const QString &toName)
         fs::rename(toFs(source), m_fsPath / toFs(toFile), ec);
     if (ec) {
         noteOwnChange();
-        return failed(QStringLiteral("Снимката „%1“ не е преименувана на „%2“: %3.")
-                          .arg(label(source), toFile, causeOf(ec)));
+        bringBack(moved, mark); // the target's pictures in their place again
+        return failed(notRenamed(source, toFile, ec));
     }
     m_index->forgetExact(sourceFile);
     m_index->names.insert(toFile);

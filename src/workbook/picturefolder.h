@@ -7,6 +7,8 @@
 #include <functional>
 #include <system_error>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace veltor {
 
@@ -135,7 +137,9 @@ private:
     void noteOwnChange() const;
     void replaceVariants(const QString &fileName) const;
     EditJournal *journaling() const;
-    std::error_code setAsideEveryVariant(const QString &fileName, const QString &except = QString());
+    using SetAside = std::vector<std::pair<QString, QString>>; // (name, aside name)
+    std::error_code setAsideEveryVariant(const QString &fileName, const QString &except, SetAside &moved);
+    void bringBack(const SetAside &moved, std::size_t mark);
     bool moveAside(const QString &fileName, const QString &asideName, std::error_code &ec);
     bool failed(const QString &description) const;
 

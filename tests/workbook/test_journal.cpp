@@ -2,6 +2,7 @@
 // the crash, whatever byte the crash cut the file at; the pictures of an action the crash
 // cut short are put back; a declined journal puts the saved pictures back and is kept.
 #include "workbook/editjournal.h"
+#include "workbook/error.h"
 #include "workbook/journalfile.h"
 #include "workbook/picturefolder.h"
 #include "workbook/workbook.h"
@@ -118,6 +119,35 @@ struct Session {
     }
 };
 
+// A saved workbook whose journal records, and its picture folder (made empty) with the
+// folder's failures gathered instead of thrown.
+struct Journaled {
+    QTemporaryDir dir;
+    QString pictures = dir.filePath(QStringLiteral("Kartini"));
+    std::unique_ptr<Workbook> wb;
+    std::shared_ptr<EditJournal> journal;
+    std::unique_ptr<PictureFolder> folder;
+    QStringList reported;
+
+    Journaled()
+    {
+        QDir().mkpath(pictures);
+        wb = Workbook::createNew({QStringLiteral("TABLICA")});
+        wb->setPath(dir.filePath(QStringLiteral("Baza.xls")));
+        wb->save();
+        journal = wb->editJournal();
+        journal->attach();
+        folder = std::make_unique<PictureFolder>(pictures);
+        folder->setJournal(journal.get());
+        folder->setFailureReport([this](const QString &d) { reported << d; });
+    }
+    ~Journaled()
+    {
+        folder->setJournal(nullptr);
+        journal->detach(false);
+    }
+};
+
 } // namespace
 
 class TestJournal : public QObject {
@@ -184,6 +214,88 @@ private slots:
         QVERIFY(!QFile::exists(s.journal));
         QVERIFY(QFile::exists(kept));
         QCOMPARE(int(journalfile::read(kept).actions.size()), 4);
+    }
+
+    // A picture that cannot be moved back (here a folder took the name it goes back to) is
+    // named in the failure, the other moves still happen, and the journal stays in place.
+    void declineNamesPictureItCannotPutBack()
+    {
+        Session s;
+        s.run();
+        const QByteArray saved = bytesOf(s.workbookPath);
+        QVERIFY(QDir().mkpath(s.pictures + QStringLiteral("/4_2.JPG/inside")));
+        const journalfile::Contents journal = journalfile::read(s.journal);
+        try {
+            journalfile::decline(journal, s.workbookPath, s.dir.path());
+            QFAIL("the blocked move was not reported");
+        } catch (const WorkbookError &e) {
+            QVERIFY2(e.description().contains(QStringLiteral("4_2.JPG")), qPrintable(e.description()));
+        }
+        QVERIFY(QFile::exists(s.journal));
+        QCOMPARE(bytesOf(s.workbookPath), saved);
+        // Every other picture is as saved; the one that could not go back waits aside.
+        QMap<QString, QByteArray> expected = s.filesAfter.first();
+        expected.remove(QStringLiteral("4_2.JPG"));
+        QCOMPARE(files(s.pictures), expected);
+        QVERIFY(files(EditJournal::asideFolder(s.dir.path())).values().contains("second picture"));
+    }
+
+    // A copy or rename whose last step fails leaves the folder as it was, although it had
+    // already set the target's other spelling aside; undo and redo of the action around it
+    // then neither lose nor resurrect anything.
+    void failedOperationPutsTargetBack_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("copy") << "copy";
+        QTest::newRow("rename") << "rename";
+    }
+    void failedOperationPutsTargetBack()
+    {
+        QFETCH(QString, operation);
+        Journaled t;
+        EditJournal &j = *t.journal;
+        QDir().mkpath(t.pictures + QStringLiteral("/3_2.JPG/inside")); // the name is a folder's
+        write(t.pictures + QStringLiteral("/3_2.jpg"), "lower");
+        write(t.pictures + QStringLiteral("/4_2.JPG"), "source");
+        const QString chosen = t.dir.filePath(QStringLiteral("new.jpg"));
+        write(chosen, "new");
+        const QMap<QString, QByteArray> before = files(t.pictures);
+        const QString owner = QStringLiteral("FormP");
+        j.beginAction(owner);
+        if (operation == QLatin1String("copy"))
+            QVERIFY(!t.folder->copyInto(chosen, QStringLiteral("3_2.JPG")));
+        else
+            QVERIFY(!t.folder->rename(QStringLiteral("4_2.JPG"), QStringLiteral("3_2.JPG")));
+        QCOMPARE(t.reported.size(), 1);
+        QCOMPARE(files(t.pictures), before);
+        QVERIFY(t.folder->copyInto(chosen, QStringLiteral("5_2.JPG")));
+        j.endAction();
+        const QMap<QString, QByteArray> after = files(t.pictures);
+        QVERIFY(j.undo(owner));
+        QCOMPARE(files(t.pictures), before);
+        QVERIFY(j.redo(owner));
+        QCOMPARE(files(t.pictures), after);
+        QCOMPARE(t.reported.size(), 1);
+    }
+
+    // Undo that cannot bring a picture back says so, naming it, and still undoes the rest.
+    void undoReportsPictureItCannotBringBack()
+    {
+        Journaled t;
+        EditJournal &j = *t.journal;
+        write(t.pictures + QStringLiteral("/3_2.JPG"), "picture");
+        const QString owner = QStringLiteral("FormP");
+        j.beginAction(owner);
+        t.wb->sheet(QStringLiteral("TABLICA")).setValue(3, 1, Value(QStringLiteral("Стол")));
+        QVERIFY(t.folder->remove(QStringLiteral("3_2.JPG")));
+        j.endAction();
+        QVERIFY(QDir().mkpath(t.pictures + QStringLiteral("/3_2.JPG/inside"))); // the name is taken
+        QVERIFY(j.undo(owner));
+        QCOMPARE(t.reported.size(), 1);
+        QVERIFY2(t.reported.first().contains(QStringLiteral("3_2.JPG"))
+                     && t.reported.first().contains(QStringLiteral("не е върната")),
+                 qPrintable(t.reported.first()));
+        QVERIFY(t.wb->sheet(QStringLiteral("TABLICA")).text(3, 1).isEmpty());
     }
 
     // Keystrokes in one box: the first opens an undo step and is in the file as it ends;
