@@ -80,7 +80,7 @@ bool EditorWindow::objectSelectedOrTell()
 {
     // Without an object the slot has no file name; a picture chosen now would land in a
     // file no object owns.
-    if (!!has(RO) && !!has(KO))
+    if (has(RO) && has(KO))
         return true;
     m_dialogs.message(QStringLiteral("Първо изберете или добавете обект, после сложете снимката му."),
                       QStringLiteral("ИНФОРМАЦИЯ"), MessageButtons::Ok, MessageIcon::Information);
@@ -191,8 +191,7 @@ void EditorWindow::CommandButton2_Click()
     QString names[4];
     try {
         for (size_t k = 0; k < 4; ++k)
-            names[k] = PictureFolder::pictureName(at(Coordinates::SlotRows[k]), at(Coordinates::SlotColumns[k]))
-                + QStringLiteral(".jpg");
+            names[k] = slotPictureName(k) + QStringLiteral(".jpg");
     } catch (const EditorFailure &) {
         return; // no object selected: nothing to delete
     }

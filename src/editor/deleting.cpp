@@ -103,8 +103,7 @@ void EditorWindow::KillKartiniTip()
     for (int o = 0; o < n; ++o) {
         skipOnFailure([&] {
             for (size_t s = 0; s < 4; ++s)
-                m_pictures->remove(PictureFolder::pictureName(at(Coordinates::SlotRows[s]), at(Coordinates::SlotColumns[s]))
-                                   + QStringLiteral(".jpg"));
+                m_pictures->remove(slotPictureName(s) + QStringLiteral(".jpg"));
         });
         skipOnFailure([&] { ListObekt->setListIndex(ListObekt->listIndex() + 1); });
     }

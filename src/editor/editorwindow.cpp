@@ -637,6 +637,11 @@ void EditorWindow::setCoordinate(Coordinates::Name n, std::optional<int> value)
     m_coordinateLabels[size_t(n)]->setText(m_at.caption(n));
 }
 
+QString EditorWindow::slotPictureName(size_t k) const
+{
+    return PictureFolder::pictureName(at(Coordinates::SlotRows[k]), at(Coordinates::SlotColumns[k]));
+}
+
 QString EditorWindow::folderPath(const QString &fileName) const
 {
     return m_pictures->path() + QLatin1Char('/') + fileName;

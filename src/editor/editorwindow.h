@@ -235,6 +235,8 @@ private:
     int at(Coordinates::Name n) const { return m_at.value(n); }
     bool has(Coordinates::Name n) const { return m_at[n].has_value(); }
     void setCoordinate(Coordinates::Name n, std::optional<int> value);
+    // Slot k's (0 to 3) picture name, "row_column"; EditorFailure without an object.
+    QString slotPictureName(size_t k) const;
     QString folderPath(const QString &fileName) const;
 
     // Controls, named as the window names them (tests find them by objectName).

@@ -83,7 +83,7 @@ void EditorWindow::showRestoredState()
     m_newType = 0;
     enableObjectEditing(true);
     const int typeColumn = m_currentTypeColumn;
-    const int objectRow = !has(RO) ? 0 : at(RO);
+    const int objectRow = has(RO) ? at(RO) : 0;
 
     fillTypeList();
     int position = 0;
@@ -115,7 +115,7 @@ void EditorWindow::showRestoredState()
     }
     const QString name = ListObekt->currentItem() ? ListObekt->currentItem()->text() : QString();
     TextObekt->setText(name);
-    if (!!has(RO)) {
+    if (has(RO)) {
         skipOnFailure([this] { OtvoriSnimka(); });
         Text2->display(m_catalogue->text(at(RI), at(KI) - 1));
         if (m_variant.hasObjectLinks) {
@@ -131,7 +131,7 @@ void EditorWindow::showRestoredState()
     case TextTarget::FrontPage: Text->display(m_settings->text(settings::FrontPageText)); break;
     case TextTarget::Type: Text->display(m_settings->text(settings::TypeText)); break;
     case TextTarget::Object:
-        Text->display(!has(RO) ? QString() : m_catalogue->text(at(RI), at(KI)));
+        Text->display(has(RO) ? m_catalogue->text(at(RI), at(KI)) : QString());
         break;
     case TextTarget::None: Text->display(QString()); break;
     }

@@ -86,11 +86,8 @@ void EditorWindow::TextObekt_Change()
     skipOnFailure([&] {
         const int r = at(RS1);
         const int c = at(KS1) - 1;
-        const auto has = [&](size_t k) {
-            return m_pictures->exists(PictureFolder::pictureName(at(Coordinates::SlotRows[k]), at(Coordinates::SlotColumns[k]))
-                                      + QStringLiteral(".JPG"));
-        };
-        pictures = slotReferences(m_variant, r, c, has(1), has(2), has(3));
+        const auto stored = [&](size_t k) { return m_pictures->exists(slotPictureName(k) + QStringLiteral(".JPG")); };
+        pictures = slotReferences(m_variant, r, c, stored(1), stored(2), stored(3));
     });
     if (m_variant.hasObjectLinks)
         skipOnFailure([&] { loadLinkFields(row, column); });
