@@ -89,6 +89,7 @@ public:
 
     enum class TextTarget { None, FrontPage, Type, Object };
     TextTarget textTarget() const { return m_textTarget; }
+    // Where the window stands: the selected type, object, slots and text cell.
     const Coordinates &coordinates() const { return m_at; }
 
 protected:
