@@ -3,7 +3,8 @@
 // - one keystroke in the object name box with the journal recording, against the same
 //   keystroke with the journal detached (rounds alternate, medians compared); and, apart,
 //   the write of a round's keystrokes to the file, which typing pays once per WriteDelay;
-// - deleting a full type with its pictures, then undoing that, in the same run.
+// - deleting a full type with its pictures, then undoing that, in the same run; wall time
+//   and the processor time the program spent.
 
 #include "editor/editorwindow.h"
 #include "editorbench.h"
@@ -133,13 +134,17 @@ int main(int argc, char **argv)
     auto *remove = editor.findChild<QPushButton *>(QStringLiteral("IZTRIITIP"));
     QElapsedTimer timer;
     timer.start();
+    std::clock_t cpu = std::clock();
     QTest::mouseClick(remove, Qt::LeftButton);
     const double deletion = ms(timer);
+    const double deletionCpu = double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC;
     const int left = int(QDir(folder).entryList(QDir::Files).size());
     auto *undo = editor.findChild<QPushButton *>(QStringLiteral("Otmeni"));
     timer.restart();
+    cpu = std::clock();
     QTest::mouseClick(undo, Qt::LeftButton);
     const double undoing = ms(timer);
+    const double undoingCpu = double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC;
     const int back = int(QDir(folder).entryList(QDir::Files).size());
     if (cat.text(catalogue::objectRow(ObjectsPerType - 1), deletedColumn).isEmpty() || back != 2 * ObjectsPerType) {
         std::printf("the undo did not bring the type back (%d files)\n", back);
@@ -148,5 +153,8 @@ int main(int argc, char **argv)
     std::printf("deleting a type of %d objects with %d pictures: %.1f ms; undoing it: %.1f ms (ratio %.2f); "
                 "files in the folder after deleting %d, after undoing %d\n",
                 ObjectsPerType, 2 * ObjectsPerType, deletion, undoing, undoing / deletion, left, back);
+    // On a shared machine the time waited for the processor and the disk swamps the work.
+    std::printf("processor time: deleting %.1f ms, undoing %.1f ms (ratio %.2f)\n", deletionCpu, undoingCpu,
+                undoingCpu / deletionCpu);
     return 0;
 }

@@ -30,7 +30,7 @@ void EditorWindow::Text_Change()
             m_settings->setValue(settings::TypeText, text);
             break;
         case TextTarget::Object:
-            m_catalogue->setValue(label(RI), label(KI), text);
+            m_catalogue->setValue(at(RI), at(KI), text);
             break;
         case TextTarget::None:
             break;

@@ -27,13 +27,14 @@ QString choosePicture(CommonDialog &dialog)
 }
 }
 
-// The selected slot's picture name: its row label, "_", its column label. Without a selected
+// The selected slot's picture name: its row, "_", its column. Without a selected
 // slot (the header view) the name keeps its previous value.
 void EditorWindow::takeSelectedPictureName()
 {
     for (size_t k = 0; k < 4; ++k) {
         if (m_slotOptions[k]->isChecked()) {
-            m_currentPictureName = m_slotRows[k]->text() + QLatin1Char('_') + m_slotColumns[k]->text();
+            m_currentPictureName = m_at.caption(Coordinates::SlotRows[k]) + QLatin1Char('_')
+                + m_at.caption(Coordinates::SlotColumns[k]);
             break;
         }
     }
@@ -79,7 +80,7 @@ bool EditorWindow::objectSelectedOrTell()
 {
     // Without an object the slot has no file name; a picture chosen now would land in a
     // file no object owns.
-    if (!RO->text().isEmpty() && !KO->text().isEmpty())
+    if (has(RO) && has(KO))
         return true;
     m_dialogs.message(QStringLiteral("Първо изберете или добавете обект, после сложете снимката му."),
                       QStringLiteral("ИНФОРМАЦИЯ"), MessageButtons::Ok, MessageIcon::Information);
@@ -172,8 +173,8 @@ void EditorWindow::smali()
 
 void EditorWindow::AdresClear()
 {
-    for (QLabel *l : {RO, KO, RS1, RS2, RS3, RS4, RI, KS1, KS2, KS3, KS4, KI})
-        l->clear();
+    for (const Coordinates::Name n : {RO, KO, RS1, RS2, RS3, RS4, RI, KS1, KS2, KS3, KS4, KI})
+        setCoordinate(n, std::nullopt);
 }
 
 void EditorWindow::Op_Click(int)
@@ -190,8 +191,7 @@ void EditorWindow::CommandButton2_Click()
     QString names[4];
     try {
         for (size_t k = 0; k < 4; ++k)
-            names[k] = PictureFolder::pictureName(label(m_slotRows[k]), label(m_slotColumns[k]))
-                + QStringLiteral(".jpg");
+            names[k] = slotPictureName(k) + QStringLiteral(".jpg");
     } catch (const EditorFailure &) {
         return; // no object selected: nothing to delete
     }

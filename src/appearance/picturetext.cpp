@@ -14,13 +14,13 @@ void EditorWindow::Text2_Change(bool typed)
     Text2->cleanQuotes();
     // The box shows the selected object's picture text, so what the user types there is
     // stored whatever the big text box edits; a text set by the program is written back
-    // only while the object's texts are the target. Empty labels (no object) write nothing.
+    // only while the object's texts are the target. Empty coordinates (no object) write nothing.
     if (!typed && m_textTarget != TextTarget::Object)
         return;
-    if (RI->text().isEmpty() || KI->text().isEmpty())
+    if (!has(RI) || !has(KI))
         return;
     skipOnFailure([this] {
-        m_catalogue->setValue(label(RI), label(KI) - 1, Value(Text2->text()));
+        m_catalogue->setValue(at(RI), at(KI) - 1, Value(Text2->text()));
     });
 }
 

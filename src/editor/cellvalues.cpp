@@ -61,15 +61,4 @@ bool cellLogical(const Value &v)
     return cellNumber(v) != 0;
 }
 
-int captionInteger(const QString &caption, const QString &labelName)
-{
-    bool ok = false;
-    const int n = caption.trimmed().toInt(&ok);
-    if (!ok && caption.trimmed().isEmpty())
-        throw EditorFailure(QStringLiteral("Няма избран тип или обект: етикетът %1 е празен.").arg(labelName));
-    if (!ok)
-        throw EditorFailure(QStringLiteral("Етикетът %1 не съдържа число: „%2“.").arg(labelName, caption));
-    return n;
-}
-
 } // namespace veltor

@@ -13,7 +13,5 @@ int cellIntegerPart(const Value &v);
 // Rounded to the nearest whole number, as a colour number is taken.
 long cellWholeNumber(const Value &v);
 bool cellLogical(const Value &v);
-// A coordinate label's caption as an integer: empty or non-numeric text throws.
-int captionInteger(const QString &caption, const QString &labelName);
 
 } // namespace veltor

@@ -24,10 +24,10 @@ int lastBlockColumn(int column)
 void EditorWindow::IztriiObekt_Click()
 {
     // No object selected (a type without objects, a type just added): nothing to delete.
-    if (RO->text().isEmpty() || KO->text().isEmpty())
+    if (!has(RO) || !has(KO))
         return;
-    const int r0 = label(RO);
-    const int c = label(KO);
+    const int r0 = at(RO);
+    const int c = at(KO);
     const int k = lastBlockColumn(c);
     const int last = ListObekt->count() + catalogue::FirstObjectRow - 1;
     if (r0 < catalogue::FirstObjectRow || r0 > last)
@@ -66,7 +66,7 @@ void EditorWindow::IZTRIITIP_Click()
         return;
     }
     // The area: the name, every object and the empty row after them, across the block.
-    const int c = label(KT);
+    const int c = at(KT);
     const int lastRow = ListObekt->count() + catalogue::FirstObjectRow;
     const int lastColumn = lastBlockColumn(c);
     if (m_dialogs.message(QStringLiteral("Изтриване на тип ") + TextTip->text(), DeleteTitle,
@@ -91,7 +91,7 @@ void EditorWindow::IZTRIITIP_Click()
     ListTip->setListIndex(0);
 }
 
-// With the skip-loading flag set, selecting an object only sets its coordinate labels.
+// With the skip-loading flag set, selecting an object only sets its coordinates.
 void EditorWindow::KillKartiniTip()
 {
     try {
@@ -103,8 +103,7 @@ void EditorWindow::KillKartiniTip()
     for (int o = 0; o < n; ++o) {
         skipOnFailure([&] {
             for (size_t s = 0; s < 4; ++s)
-                m_pictures->remove(PictureFolder::pictureName(label(m_slotRows[s]), label(m_slotColumns[s]))
-                                   + QStringLiteral(".jpg"));
+                m_pictures->remove(slotPictureName(s) + QStringLiteral(".jpg"));
         });
         skipOnFailure([&] { ListObekt->setListIndex(ListObekt->listIndex() + 1); });
     }

@@ -2,7 +2,6 @@
 
 #include "appearance/picturedrops.h"
 #include "appearance/pictureframe.h"
-#include "editor/cellvalues.h"
 #include "editor/edithistory.h"
 #include "editor/failure.h"
 #include "platform/dialogs.h"
@@ -340,16 +339,12 @@ void EditorWindow::buildControls()
     place(Frame2, 232, 120, 560, 220);
     Frame2->hide();
 
-    // Coordinate labels: the current type, object and slot, as decimal captions.
-    QLabel **coordinates[] = {&KT, &RT, &KO, &RO, &KS1, &KS2, &KS3, &KS4, &RS1, &RS2, &RS3, &RS4, &KI, &RI};
-    const char *coordinateNames[] = {"KT", "RT", "KO", "RO", "KS1", "KS2", "KS3", "KS4",
-                                     "RS1", "RS2", "RS3", "RS4", "KI", "RI"};
-    for (int i = 0; i < 14; ++i) {
-        *coordinates[i] = label(coordinateNames[i], QString(), this);
-        (*coordinates[i])->hide();
+    // Coordinate labels: the current type, object and slot as decimal captions, mirroring m_at.
+    for (int i = 0; i < Coordinates::Count; ++i) {
+        const QByteArray name = Coordinates::name(Coordinates::Name(i)).toLatin1();
+        m_coordinateLabels[size_t(i)] = label(name.constData(), QString(), this);
+        m_coordinateLabels[size_t(i)]->hide();
     }
-    m_slotRows = {RS1, RS2, RS3, RS4};
-    m_slotColumns = {KS1, KS2, KS3, KS4};
 
     // The name of the page being generated.
     Label16 = label("Label16", QString(), this);
@@ -636,9 +631,15 @@ void EditorWindow::fitInsideScreen()
         QTimer::singleShot(250, this, [this] { fitInsideScreen(); });
 }
 
-int EditorWindow::label(const QLabel *l) const
+void EditorWindow::setCoordinate(Coordinates::Name n, std::optional<int> value)
 {
-    return captionInteger(l->text(), l->objectName());
+    m_at[n] = value;
+    m_coordinateLabels[size_t(n)]->setText(m_at.caption(n));
+}
+
+QString EditorWindow::slotPictureName(size_t k) const
+{
+    return PictureFolder::pictureName(at(Coordinates::SlotRows[k]), at(Coordinates::SlotColumns[k]));
 }
 
 QString EditorWindow::folderPath(const QString &fileName) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/controls.h"
+#include "editor/coordinates.h"
 #include "editor/titlebox.h"
 #include "platform/commondialog.h"
 #include "variants/variant.h"
@@ -88,6 +89,8 @@ public:
 
     enum class TextTarget { None, FrontPage, Type, Object };
     TextTarget textTarget() const { return m_textTarget; }
+    // Where the window stands: the selected type, object, slots and text cell.
+    const Coordinates &coordinates() const { return m_at; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -227,8 +230,14 @@ private:
     // The caption's fixed beginning, then whether the workbook holds unsaved changes.
     void updateCaption();
 
-    int label(const QLabel *l) const;
-    void setLabel(QLabel *l, int value) { l->setText(QString::number(value)); }
+    // The coordinates are read from m_at; every change goes through setCoordinate, which
+    // keeps the hidden label of the same name showing it.
+    using enum Coordinates::Name;
+    int at(Coordinates::Name n) const { return m_at.value(n); }
+    bool has(Coordinates::Name n) const { return m_at[n].has_value(); }
+    void setCoordinate(Coordinates::Name n, std::optional<int> value);
+    // Slot k's (0 to 3) picture name, "row_column"; EditorFailure without an object.
+    QString slotPictureName(size_t k) const;
     QString folderPath(const QString &fileName) const;
 
     // Controls, named as the window names them (tests find them by objectName).
@@ -238,7 +247,6 @@ private:
         *PutSarvar, *ImeFile, *TextPUT;
     MemoBox *Text, *Text2;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label8, *Label9, *Label11, *Label12, *Label16;
-    QLabel *KT, *RT, *KO, *RO, *KS1, *KS2, *KS3, *KS4, *RS1, *RS2, *RS3, *RS4, *KI, *RI;
     PictureFrame *Img, *ImgZnaiko;
     OptionButton *Op1, *Op2, *Op3, *Op4, *OpZaglavna;
     CheckBox *CheckBox1, *Check1;
@@ -264,7 +272,8 @@ private:
     EditJournal *m_journal = nullptr; // the workbook's, while this editor records into it
     OptionGroup m_options;
     std::array<OptionButton *, 4> m_slotOptions{};
-    std::array<QLabel *, 4> m_slotRows{}, m_slotColumns{};
+    Coordinates m_at;
+    std::array<QLabel *, Coordinates::Count> m_coordinateLabels{}; // mirror m_at, named KT, RT, ...
 
     std::shared_ptr<Application> m_excel;
     Workbook *m_workbook = nullptr;

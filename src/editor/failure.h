@@ -5,8 +5,8 @@
 
 namespace veltor {
 
-// A failing statement of an editor procedure that is not a workbook failure: a coordinate
-// label without a number, a list index out of range, a picture that cannot be read.
+// A failing statement of an editor procedure that is not a workbook failure: an empty
+// coordinate, a list index out of range, a picture that cannot be read.
 class EditorFailure : public std::runtime_error {
 public:
     explicit EditorFailure(const QString &description) : std::runtime_error(description.toStdString()) {}

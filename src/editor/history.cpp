@@ -83,7 +83,7 @@ void EditorWindow::showRestoredState()
     m_newType = 0;
     enableObjectEditing(true);
     const int typeColumn = m_currentTypeColumn;
-    const int objectRow = RO->text().isEmpty() ? 0 : label(RO);
+    const int objectRow = has(RO) ? at(RO) : 0;
 
     fillTypeList();
     int position = 0;
@@ -95,8 +95,8 @@ void EditorWindow::showRestoredState()
     if (ListTip->count() > 0) {
         m_typePosition = position + 1;
         listObjectsOf(m_columnMap.column(position + 1));
-        RT->setText(QStringLiteral("2"));
-        setLabel(KT, m_currentTypeColumn);
+        setCoordinate(RT, catalogue::NameRow);
+        setCoordinate(KT, m_currentTypeColumn);
         TextTip->setText(ListTip->entry(position));
     } else {
         ListObekt->clearList();
@@ -106,8 +106,8 @@ void EditorWindow::showRestoredState()
     const int index = objectRow - catalogue::FirstObjectRow;
     if (index >= 0 && index < ListObekt->count()) {
         ListObekt->showIndex(index);
-        // The object's labels, as its selection sets them; the skip-loading flag keeps the
-        // selection from loading (and writing) anything.
+        // The object's coordinates, as its selection sets them; the skip-loading flag keeps
+        // the selection from loading (and writing) anything.
         m_skipLoading = 1;
         const auto reset = qScopeGuard([this] { m_skipLoading = 0; });
         ListObekt->showIndex(-1);
@@ -115,12 +115,12 @@ void EditorWindow::showRestoredState()
     }
     const QString name = ListObekt->currentItem() ? ListObekt->currentItem()->text() : QString();
     TextObekt->setText(name);
-    if (!RO->text().isEmpty()) {
+    if (has(RO)) {
         skipOnFailure([this] { OtvoriSnimka(); });
-        Text2->display(m_catalogue->text(label(RI), label(KI) - 1));
+        Text2->display(m_catalogue->text(at(RI), at(KI) - 1));
         if (m_variant.hasObjectLinks) {
-            PutSarvar->setText(m_catalogue->text(label(RO), label(KO) + catalogue::LinkServerPath));
-            ImeFile->setText(m_catalogue->text(label(RO), label(KO) + catalogue::LinkFileName));
+            PutSarvar->setText(m_catalogue->text(at(RO), at(KO) + catalogue::LinkServerPath));
+            ImeFile->setText(m_catalogue->text(at(RO), at(KO) + catalogue::LinkFileName));
         }
     } else {
         Text2->display(QString());
@@ -131,7 +131,7 @@ void EditorWindow::showRestoredState()
     case TextTarget::FrontPage: Text->display(m_settings->text(settings::FrontPageText)); break;
     case TextTarget::Type: Text->display(m_settings->text(settings::TypeText)); break;
     case TextTarget::Object:
-        Text->display(RO->text().isEmpty() ? QString() : m_catalogue->text(label(RI), label(KI)));
+        Text->display(has(RO) ? m_catalogue->text(at(RI), at(KI)) : QString());
         break;
     case TextTarget::None: Text->display(QString()); break;
     }

@@ -60,9 +60,9 @@ void EditorWindow::Form_Load()
     skipOnFailure([&] { ImgZnaiko->load(m_pictures->find(QStringLiteral("tranzit.") + cell(settings::LinkPictureExtension).toText())); }); // 14
     skipOnFailure([&] { TextBox4->assign(cell(settings::LinkAddress).toText()); }); // 15
     skipOnFailure([&] { TextBox5->assign(cell(settings::LinkHint).toText()); });
-    if (RT->text().isEmpty()) { // 16
-        RT->setText(QStringLiteral("2"));
-        KT->setText(QStringLiteral("1"));
+    if (!has(RT)) { // 16
+        setCoordinate(RT, catalogue::NameRow);
+        setCoordinate(KT, 1);
     }
     applyStoredLook(); // 17 to 20
     skipOnFailure([&] { UnPrevu(); }); // 21
@@ -162,8 +162,8 @@ void EditorWindow::listObjectsOf(int column)
 void EditorWindow::zapalniTip()
 {
     listObjectsOf(m_columnMap.column(ListTip->listIndex() + 1));
-    RT->setText(QStringLiteral("2"));
-    setLabel(KT, m_currentTypeColumn);
+    setCoordinate(RT, catalogue::NameRow);
+    setCoordinate(KT, m_currentTypeColumn);
     AdresClear();
     skipOnFailure([&] { ListObekt->setListIndex(0); });
     skipOnFailure([&] {
@@ -173,7 +173,7 @@ void EditorWindow::zapalniTip()
         TextTip->assign(selected->text());
     });
     skipOnFailure([&] {
-        if (m_typeAdded == 1 && RO->text().isEmpty())
+        if (m_typeAdded == 1 && !has(RO))
             TextObekt->assign(QString());
     });
 }
@@ -183,11 +183,11 @@ void EditorWindow::Timer1_Timer()
     if (m_newType != 1)
         return;
     OBNOVI();
-    const int p = (label(KT) - 1) / 6;
+    const int p = (at(KT) - 1) / 6;
     // The entry must be the new type's own: with a free block between used ones, position p
     // holds the next type until the new name is stored, and selecting it would let the
     // typing rename that type.
-    if (ListTip->entry(p).length() > 0 && m_columnMap.column(p + 1) == label(KT)) {
+    if (ListTip->entry(p).length() > 0 && m_columnMap.column(p + 1) == at(KT)) {
         ListTip->setListIndex(p);
         m_newType = 0;
         Timer1->stop();

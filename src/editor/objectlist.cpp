@@ -18,13 +18,13 @@ using namespace twips;
 void EditorWindow::ListObekt_Click()
 {
     m_options.select(Op1);
-    setLabel(RO, ListObekt->listIndex() + catalogue::FirstObjectRow);
-    setLabel(KO, m_currentTypeColumn);
-    for (QLabel *l : {RS1, RS2, RS3, RS4, RI})
-        l->setText(RO->text());
+    setCoordinate(RO, ListObekt->listIndex() + catalogue::FirstObjectRow);
+    setCoordinate(KO, m_currentTypeColumn);
+    for (const Coordinates::Name n : {RS1, RS2, RS3, RS4, RI})
+        setCoordinate(n, m_at[RO]);
     for (size_t k = 0; k < 4; ++k)
-        setLabel(m_slotColumns[k], m_currentTypeColumn + int(k) + 1);
-    setLabel(KI, m_currentTypeColumn + catalogue::MainText);
+        setCoordinate(Coordinates::SlotColumns[k], m_currentTypeColumn + int(k) + 1);
+    setCoordinate(KI, m_currentTypeColumn + catalogue::MainText);
     if (m_skipLoading == 1)
         return;
     OtvoriSnimka();
@@ -40,19 +40,19 @@ void EditorWindow::ListObekt_Click()
     // The name box loads the link boxes only when its text changes; an object named like the
     // one before would otherwise show (and take on through typing) the previous object's link.
     if (!nameChanges && m_variant.hasObjectLinks)
-        skipOnFailure([this] { loadLinkFields(label(RO), label(KO)); });
-    Text2->assign(m_catalogue->text(label(RI), label(KI) - 1));
+        skipOnFailure([this] { loadLinkFields(at(RO), at(KO)); });
+    Text2->assign(m_catalogue->text(at(RI), at(KI) - 1));
     // While the big box edits the object's text it follows the selection: a selection without
     // the mouse (keys, a new object) would otherwise leave the previous object's text there,
     // and the next keystroke would write it into this object.
     if (m_textTarget == TextTarget::Object)
-        Text->assign(m_catalogue->text(label(RI), label(KI)));
+        Text->assign(m_catalogue->text(at(RI), at(KI)));
     if (m_loading == 0 && m_currentPicturePath.isEmpty()) {
         // The object has no first picture: it gets a copy of the placeholder.
         skipOnFailure([this] {
             m_chosenFile = folderPath(QStringLiteral("P.jpg"));
             m_options.select(Op1);
-            m_currentPictureName = RS1->text() + QLatin1Char('_') + KS1->text();
+            m_currentPictureName = m_at.caption(RS1) + QLatin1Char('_') + m_at.caption(KS1);
             m_targetPath = folderPath(m_currentPictureName + QStringLiteral(".JPG"));
             const QString placeholder = m_pictures->find(QStringLiteral("P.jpg"));
             m_pictures->copyInto(placeholder, m_currentPictureName + QStringLiteral(".JPG"));
@@ -66,31 +66,28 @@ void EditorWindow::TextObekt_Change()
 {
     if (m_newType == 1 || !TextObekt->isEnabled())
         return;
-    if (KO->text().isEmpty()) {
+    if (!has(KO)) {
         // The first object of a type that has none goes into row 3.
-        KO->setText(KT->text());
-        for (QLabel *l : {RO, RS1, RS2, RS3, RS4, RI})
-            setLabel(l, catalogue::FirstObjectRow);
-        const int c = label(KT);
+        setCoordinate(KO, m_at[KT]);
+        for (const Coordinates::Name n : {RO, RS1, RS2, RS3, RS4, RI})
+            setCoordinate(n, catalogue::FirstObjectRow);
+        const int c = at(KT);
         for (size_t k = 0; k < 4; ++k)
-            setLabel(m_slotColumns[k], c + int(k) + 1);
-        setLabel(KI, c + catalogue::MainText);
+            setCoordinate(Coordinates::SlotColumns[k], c + int(k) + 1);
+        setCoordinate(KI, c + catalogue::MainText);
     }
-    const int row = label(RO);
-    const int column = label(KO);
+    const int row = at(RO);
+    const int column = at(KO);
     m_catalogue->setValue(row, column, Value(TextObekt->text()));
 
-    // The picture references come from the slot labels, which may still name the object
-    // selected before (a new object's first line); a failure leaves them empty.
+    // The picture references come from the slot coordinates, which may still name the
+    // object selected before (a new object's first line); a failure leaves them empty.
     SlotReferences pictures;
     skipOnFailure([&] {
-        const int r = label(RS1);
-        const int c = label(KS1) - 1;
-        const auto has = [&](size_t k) {
-            return m_pictures->exists(PictureFolder::pictureName(label(m_slotRows[k]), label(m_slotColumns[k]))
-                                      + QStringLiteral(".JPG"));
-        };
-        pictures = slotReferences(m_variant, r, c, has(1), has(2), has(3));
+        const int r = at(RS1);
+        const int c = at(KS1) - 1;
+        const auto stored = [&](size_t k) { return m_pictures->exists(slotPictureName(k) + QStringLiteral(".JPG")); };
+        pictures = slotReferences(m_variant, r, c, stored(1), stored(2), stored(3));
     });
     if (m_variant.hasObjectLinks)
         skipOnFailure([&] { loadLinkFields(row, column); });
@@ -100,8 +97,8 @@ void EditorWindow::TextObekt_Change()
     object.name = m_catalogue->text(row, column);
     object.linkServerPath = PutSarvar->text();
     object.linkFileName = ImeFile->text();
-    object.mainText = m_catalogue->text(label(RI), label(KI));
-    object.pictureText = m_catalogue->text(label(RI), label(KI) - 1);
+    object.mainText = m_catalogue->text(at(RI), at(KI));
+    object.pictureText = m_catalogue->text(at(RI), at(KI) - 1);
     m_catalogue->setValue(row, column + catalogue::LinkLine, Value(objectLinkLine(m_variant, object, pictures)));
 
     const int index = row - catalogue::FirstObjectRow;
@@ -114,7 +111,7 @@ void EditorWindow::TextObekt_Change()
 
 void EditorWindow::DobaviObekt_Click()
 {
-    skipOnFailure([this] { listObjectsOf(label(KO)); });
+    skipOnFailure([this] { listObjectsOf(at(KO)); });
     if (ListObekt->count() >= catalogue::MaxObjects) {
         m_dialogs.message(QStringLiteral("Типът „%1“ вече има %2 обекта, колкото побира таблицата. "
                                          "Нов обект не може да бъде добавен.")
@@ -124,11 +121,11 @@ void EditorWindow::DobaviObekt_Click()
         // The refill dropped the selection; the object selected before stays current.
         skipOnFailure([this] {
             const QSignalBlocker quiet(ListObekt);
-            ListObekt->setCurrentRow(label(RO) - catalogue::FirstObjectRow);
+            ListObekt->setCurrentRow(at(RO) - catalogue::FirstObjectRow);
         });
         return;
     }
-    setLabel(RO, ListObekt->count() + catalogue::FirstObjectRow);
+    setCoordinate(RO, ListObekt->count() + catalogue::FirstObjectRow);
     TextObekt->assign(QString());
     TextObekt->setFocus();
 }
@@ -144,7 +141,7 @@ void EditorWindow::TextObekt_KeyDown(int key)
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // Enter finishes the object and starts the next one; failures end it quietly.
         skipOnFailure([this] {
-            listObjectsOf(label(KO));
+            listObjectsOf(at(KO));
             DobaviObekt_Click();
         });
     }
@@ -182,7 +179,7 @@ void EditorWindow::ListObekt_DblClick()
 void EditorWindow::ListObekt_MouseUp()
 {
     setTextTarget(TextTarget::Object);
-    skipOnFailure([this] { Text->assign(m_catalogue->text(label(RI), label(KI))); });
+    skipOnFailure([this] { Text->assign(m_catalogue->text(at(RI), at(KI))); });
 }
 
 } // namespace veltor

@@ -22,18 +22,18 @@ void EditorWindow::ImeFile_Change()
 }
 
 // Stored as typed. Without a current object (a type without objects) there is no row to
-// write to, and while a type is being added the labels still name the object selected
+// write to, and while a type is being added the coordinates still name the object selected
 // before, which the user no longer sees: the edit stays in the box only, as the object
 // name box ignores its own then.
 void EditorWindow::writeLinkField(int field, const QString &text)
 {
-    if (RO->text().isEmpty() || KO->text().isEmpty() || m_newType == 1)
+    if (!has(RO) || !has(KO) || m_newType == 1)
         return;
-    m_catalogue->setValue(label(RO), label(KO) + field, Value(text));
+    m_catalogue->setValue(at(RO), at(KO) + field, Value(text));
 }
 
-// Their write-through runs with the labels already on this object, so it writes each cell's
-// own text back.
+// Their write-through runs with the coordinates already on this object, so it writes each
+// cell's own text back.
 void EditorWindow::loadLinkFields(int row, int column)
 {
     PutSarvar->assign(m_catalogue->text(row, column + catalogue::LinkServerPath));

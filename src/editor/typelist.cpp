@@ -18,7 +18,7 @@ void EditorWindow::ListTip_Click()
     enableObjectEditing(true);
     zapalniTip();
     m_typePosition = ListTip->listIndex() + 1;
-    m_catalogue->setValue(label(RT) - 1, label(KT), Value(layerMarkup(m_typePosition)));
+    m_catalogue->setValue(at(RT) - 1, at(KT), Value(layerMarkup(m_typePosition)));
     if (ListObekt->entry(0).isEmpty())
         showPlaceholder();
 }
@@ -38,7 +38,7 @@ void EditorWindow::TextTip_Change()
     const QString cleaned = catalogue::cleanQuotes(TextTip->text());
     if (cleaned != TextTip->text())
         TextTip->assign(cleaned);
-    m_catalogue->setValue(label(RT), label(KT), Value(TextTip->text()));
+    m_catalogue->setValue(at(RT), at(KT), Value(TextTip->text()));
     if (m_newType != 1) {
         if (QListWidgetItem *selected = ListTip->currentItem())
             selected->setText(TextTip->text());
@@ -74,11 +74,11 @@ void EditorWindow::DobaviTip_Click()
     ListObekt->clearList();
     TextObekt->assign(QString());
     // Until the new type is selected there is no type whose objects could be named, added
-    // or deleted: the labels still name an object of the type selected before.
+    // or deleted: the coordinates still name an object of the type selected before.
     enableObjectEditing(false);
     TextTip->show();
     const int c = *free;
-    setLabel(KT, c);
+    setCoordinate(KT, c);
     m_columnMap.set(catalogue::blockPosition(c), c);
     TextTip->assign(QString());
     m_typeAdded = 1;

@@ -631,22 +631,32 @@ private slots:
         QVERIFY(child<PictureFrame>(&e, "Img")->file().endsWith(QStringLiteral("5_8.JPG")));
     }
 
-    // A failure no handler catches is shown; the editor stays open and keeps its data.
+    // A failure no handler catches is shown; the editor stays open and keeps its data. A type
+    // named in column 255 (the workbook edited elsewhere) has its link cells past the sheet's
+    // last column: typing a link for its object fails in the engine.
     void uncaughtFailureIsShownAndEditorStaysOpen()
     {
         variant = &Variant::catalogue();
+        cat().setValue(catalogue::NameRow, 255, Value(QStringLiteral("Краен")));
+        cat().setValue(catalogue::FirstObjectRow, 255, Value(QStringLiteral("първи")));
         EditorWindow &e = open();
-        child<QLabel>(&e, "RT")->setText(QStringLiteral("70000")); // past the sheet's last row
-        typeInto(&e, "TextTip", QStringLiteral("x"));
+        clickEntry(&e, "ListTip", child<QListWidget>(&e, "ListTip")->count() - 1);
+        QCOMPARE(caption(&e, "KT"), QStringLiteral("255"));
+        QCOMPARE(caption(&e, "RO"), QStringLiteral("3"));
+        QVERIFY(dialogs->calls().isEmpty());
+        const QStringList before = cells(cat(), 4, Sheet::MaxColumns);
+        typeInto(&e, "PutSarvar", QStringLiteral("x"));
         QCOMPARE(dialogs->calls().size(), 1);
         QCOMPARE(dialogs->calls().first().title, QStringLiteral("ГРЕШКА"));
         QCOMPARE(dialogs->calls().first().icon, MessageIcon::Critical);
+        QVERIFY2(dialogs->calls().first().prompt.contains(QStringLiteral("257")), qPrintable(dialogs->calls().first().prompt));
         QVERIFY(e.isVisible());
-        QCOMPARE(cat().text(2, 1), QStringLiteral("Мебели"));
+        QCOMPARE(cells(cat(), 4, Sheet::MaxColumns), before);
         // The window goes on working.
-        child<QLabel>(&e, "RT")->setText(QStringLiteral("2"));
+        clickEntry(&e, "ListTip", 0);
         typeInto(&e, "TextTip", QStringLiteral("y"));
-        QCOMPARE(cat().text(2, 1), QStringLiteral("Мебелиxy"));
+        QCOMPARE(cat().text(2, 1), QStringLiteral("Мебелиy"));
+        QCOMPARE(dialogs->calls().size(), 1);
     }
 
     void closingSavesAndShowsStartWindow()

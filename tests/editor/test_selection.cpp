@@ -108,6 +108,61 @@ private slots:
         QCOMPARE(child<QPlainTextEdit>(&e, "Text2")->toPlainText(), QStringLiteral("Надпис на стола"));
         QCOMPARE(caption(&e, "RO"), QStringLiteral("3"));
     }
+
+    // The hidden labels show the coordinates the window goes by, whichever way it moved:
+    // selections, a new object, the first object of an empty type, a type being added, a
+    // deletion, undo. Steps: "type N", "object N", "press NAME", "name TEXT", "undo".
+    void labelsMirrorCoordinates_data()
+    {
+        QTest::addColumn<QString>("steps"); // separated by "|"
+        QTest::addColumn<QString>("typeColumn"); // KT afterwards
+        QTest::addColumn<QString>("objectRow");  // RO afterwards
+        const auto row = [](const char *name, const char *steps, const char *kt, const char *ro) {
+            QTest::newRow(name) << QString::fromUtf8(steps) << QString::fromLatin1(kt) << QString::fromLatin1(ro);
+        };
+        row("opened", "", "1", "3");
+        row("type", "type 1", "7", "3");
+        row("object", "type 1|object 2", "7", "5");
+        row("new object", "press DobaviObekt", "1", "5");
+        row("type without objects", "type 2", "13", "");
+        row("its first object", "type 2|name Ваза", "13", "3");
+        row("type added", "object 1|press DobaviTip", "19", "4");
+        row("object deleted", "object 1|press IztriiObekt", "1", "3");
+        row("undo", "type 1|object 1|name x|undo", "7", "4");
+    }
+    void labelsMirrorCoordinates()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, typeColumn);
+        QFETCH(QString, objectRow);
+        EditorWindow &e = s->open();
+        s->dialogs->answerMessage(MessageAnswer::Ok); // the deletion's question
+        for (const QString &step : steps.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const QString verb = step.section(QLatin1Char(' '), 0, 0);
+            const QString arg = step.section(QLatin1Char(' '), 1);
+            if (verb == QLatin1String("type"))
+                clickEntry(&e, "ListTip", arg.toInt());
+            else if (verb == QLatin1String("object"))
+                clickEntry(&e, "ListObekt", arg.toInt());
+            else if (verb == QLatin1String("press"))
+                press(&e, arg.toLatin1().constData());
+            else if (verb == QLatin1String("name"))
+                typeInto(&e, "TextObekt", arg);
+            else if (verb == QLatin1String("undo"))
+                QTest::mouseClick(child<QPushButton>(&e, "Otmeni"), Qt::LeftButton);
+            else
+                QFAIL(qPrintable(step));
+        }
+        const Coordinates &at = e.coordinates();
+        QCOMPARE(at.caption(Coordinates::KT), typeColumn);
+        QCOMPARE(at.caption(Coordinates::RO), objectRow);
+        for (int i = 0; i < Coordinates::Count; ++i) {
+            const auto n = Coordinates::Name(i);
+            QCOMPARE(caption(&e, Coordinates::name(n).toLatin1().constData()), at.caption(n));
+        }
+        for (const auto &call : s->dialogs->calls())
+            QVERIFY2(call.title != QStringLiteral("ГРЕШКА"), qPrintable(call.prompt));
+    }
 };
 
 QTEST_MAIN(TestSelection)
