@@ -31,7 +31,7 @@ bool needsShaping(QChar c)
 
 } // namespace
 
-GridText::GridText(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font))
+GridText::GridText(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font)), m_blitter(m_raw)
 {
     const QFontMetricsF metrics(font);
     m_ascent = metrics.ascent();
@@ -124,7 +124,7 @@ void GridText::draw(QPainter &painter)
     for (Run &r : m_runs) {
         if (r.isEmpty())
             continue;
-        {
+        if (!m_blitter.draw(painter, r.glyphs, r.positions, r.colour)) {
             QGlyphRun glyphs;
             glyphs.setRawFont(m_raw);
             glyphs.setGlyphIndexes(r.glyphs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbookwindow/glyphblitter.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -53,6 +55,7 @@ private:
 
     QFont m_font;
     QRawFont m_raw;
+    GlyphBlitter m_blitter;
     qreal m_ascent, m_height;
     std::array<Glyph, 0x500> m_common; // Latin and Cyrillic, looked up once
     QHash<char16_t, Glyph> m_other;
