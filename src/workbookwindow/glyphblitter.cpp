@@ -221,8 +221,11 @@ void GlyphBlitter::blend(QImage &image, const QRect &clip, const QPoint &origin,
         return;
     uchar *bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    // Most smoothed pixels fall on the one colour of the background: its blends with each
-    // coverage are worked out once, on the first such pixel.
+    const auto pixel = [bits, stride](int x, int y) { return reinterpret_cast<quint32 *>(bits + y * stride) + x; };
+    // Nearly every pixel a glyph covers lies on the one colour of the background (the one
+    // under the first glyph): its blends with each coverage are worked out once, and the
+    // loop below stays free of branches on the coverage. A coverage of 0 gives back the
+    // background and one of 255 the colour, as the engine leaves and writes them.
     std::array<quint32, 256> onBackground;
     quint32 background = 0;
     bool knownBackground = false;
@@ -237,24 +240,17 @@ void GlyphBlitter::blend(QImage &image, const QRect &clip, const QPoint &origin,
         const QRect r = QRect(x0, y0, tile.width, tile.height) & clip;
         if (r.isEmpty())
             continue;
+        if (!knownBackground) {
+            background = *pixel(r.left(), r.top());
+            for (quint32 a = 0; a < 256; ++a)
+                onBackground[a] = byteMul(colour, a) + byteMul(background, 255 - a);
+            knownBackground = true;
+        }
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const uchar *from = coverage + tile.offset + qsizetype(y - y0) * tile.width + (r.left() - x0);
-            auto *to = reinterpret_cast<quint32 *>(bits + y * stride) + r.left();
+            quint32 *to = pixel(r.left(), y);
             for (int x = 0; x < r.width(); ++x) {
-                const quint32 a = from[x];
-                if (a == 0)
-                    continue;
-                if (a == 255) {
-                    to[x] = colour;
-                    continue;
-                }
-                const quint32 under = to[x];
-                if (!knownBackground) {
-                    background = under;
-                    for (quint32 i = 0; i < 256; ++i)
-                        onBackground[i] = byteMul(colour, i) + byteMul(background, 255 - i);
-                    knownBackground = true;
-                }
+                const quint32 a = from[x], under = to[x];
                 to[x] = under == background ? onBackground[a] : byteMul(colour, a) + byteMul(under, 255 - a);
             }
         }
