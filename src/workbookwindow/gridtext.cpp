@@ -119,6 +119,18 @@ void GridText::add(const QString &text, const QRect &cell, Qt::Alignment alignme
     }
 }
 
+qreal GridText::width(const QString &text)
+{
+    qreal w = 0;
+    for (QChar c : text) {
+        Glyph g;
+        if (!glyph(c, g))
+            return -1;
+        w += g.advance;
+    }
+    return w;
+}
+
 void GridText::draw(QPainter &painter)
 {
     for (Run &r : m_runs) {

@@ -29,6 +29,9 @@ public:
     // Places `text` on one line in `cell`, with the font's ascent from the middle of the
     // cell's height, cut at the cell's edges as spreadsheets cut it.
     void add(const QString &text, const QRect &cell, Qt::Alignment alignment, const QColor &colour);
+    // The width of `text` on one line from the glyphs' advances; below zero for a text that
+    // needs the painter's full text path.
+    qreal width(const QString &text);
     // Draws what was placed since the last draw.
     void draw(QPainter &painter);
 
