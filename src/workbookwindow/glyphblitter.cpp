@@ -81,11 +81,14 @@ bool GlyphBlitter::draw(QPainter &painter, const QList<quint32> &glyphs, const Q
     QList<quint32> missing;
     {
         QSet<quint32> seen;
-        for (const quint32 g : glyphs)
-            if (!m_tiles.contains(g) && !seen.contains(g)) {
+        for (const quint32 g : glyphs) {
+            if (g > 0xffff)
+                return false;
+            if (!known(g) && !seen.contains(g)) {
                 seen.insert(g);
                 missing.append(g);
             }
+        }
     }
     for (qsizetype from = 0; from < missing.size(); from += Batch)
         if (!makeTiles(missing.mid(from, Batch))) {
@@ -153,6 +156,7 @@ bool GlyphBlitter::makeTiles(const QList<quint32> &glyphs)
             }
         }
         Tile tile;
+        tile.known = true;
         if (!ink.isNull()) {
             // Ink on the slot's edge may have run on past it.
             if (ink.left() == slot.left() || ink.right() == slot.right() || ink.top() == slot.top()
@@ -170,7 +174,10 @@ bool GlyphBlitter::makeTiles(const QList<quint32> &glyphs)
                     m_coverage.append(uchar(qBlue(line[x])));
             }
         }
-        m_tiles.insert(glyphs.at(i), tile);
+        const quint32 g = glyphs.at(i);
+        if (g >= quint32(m_tiles.size()))
+            m_tiles.resize(qsizetype(g) + 1);
+        m_tiles[g] = tile;
     }
     return true;
 }
@@ -231,25 +238,26 @@ void GlyphBlitter::blend(QImage &image, const QRect &clip, const QPoint &origin,
     bool knownBackground = false;
     const uchar *coverage = m_coverage.constData();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        const auto it = m_tiles.constFind(glyphs.at(i));
-        if (it == m_tiles.constEnd() || it->width == 0)
+        const quint32 g = glyphs.at(i);
+        if (g >= quint32(m_tiles.size()) || m_tiles.at(g).width == 0)
             continue;
-        const Tile &tile = *it;
+        const Tile &tile = m_tiles.at(g);
         const int x0 = origin.x() + int(positions.at(i).x()) + tile.left;
         const int y0 = origin.y() + int(positions.at(i).y()) + tile.top;
-        const QRect r = QRect(x0, y0, tile.width, tile.height) & clip;
-        if (r.isEmpty())
+        const int left = std::max(x0, clip.left()), top = std::max(y0, clip.top());
+        const int right = std::min(x0 + tile.width, clip.right() + 1), bottom = std::min(y0 + tile.height, clip.bottom() + 1);
+        if (left >= right || top >= bottom)
             continue;
         if (!knownBackground) {
-            background = *pixel(r.left(), r.top());
+            background = *pixel(left, top);
             for (quint32 a = 0; a < 256; ++a)
                 onBackground[a] = byteMul(colour, a) + byteMul(background, 255 - a);
             knownBackground = true;
         }
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const uchar *from = coverage + tile.offset + qsizetype(y - y0) * tile.width + (r.left() - x0);
-            quint32 *to = pixel(r.left(), y);
-            for (int x = 0; x < r.width(); ++x) {
+        for (int y = top; y < bottom; ++y) {
+            const uchar *from = coverage + tile.offset + qsizetype(y - y0) * tile.width + (left - x0);
+            quint32 *to = pixel(left, y);
+            for (int x = 0; x < right - left; ++x) {
                 const quint32 a = from[x], under = to[x];
                 to[x] = under == background ? onBackground[a] : byteMul(colour, a) + byteMul(under, 255 - a);
             }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
@@ -32,7 +31,9 @@ private:
         int left = 0, top = 0; // of the coverage, from the pen position
         int width = 0, height = 0;
         qsizetype offset = 0; // into m_coverage
+        bool known = false;
     };
+    bool known(quint32 glyph) const { return glyph < quint32(m_tiles.size()) && m_tiles.at(glyph).known; }
     bool makeTiles(const QList<quint32> &glyphs);
     bool matchesPainter(const QList<quint32> &glyphs);
     void blend(QImage &image, const QRect &clip, const QPoint &origin, const QList<quint32> &glyphs,
@@ -41,7 +42,7 @@ private:
     QRawFont m_raw;
     bool m_usable = true; // false once the painter's text was seen to differ
     bool m_checked = false;
-    QHash<quint32, Tile> m_tiles;
+    QList<Tile> m_tiles; // by glyph index: a font has at most 65,536 glyphs
     QList<uchar> m_coverage;
 };
 
