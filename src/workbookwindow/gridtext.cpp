@@ -31,7 +31,7 @@ bool needsShaping(QChar c)
 
 } // namespace
 
-GridText::GridText(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font))
+GridText::GridText(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font)), m_blitter(m_raw)
 {
     const QFontMetricsF metrics(font);
     m_ascent = metrics.ascent();
@@ -119,12 +119,24 @@ void GridText::add(const QString &text, const QRect &cell, Qt::Alignment alignme
     }
 }
 
+qreal GridText::width(const QString &text)
+{
+    qreal w = 0;
+    for (QChar c : text) {
+        Glyph g;
+        if (!glyph(c, g))
+            return -1;
+        w += g.advance;
+    }
+    return w;
+}
+
 void GridText::draw(QPainter &painter)
 {
     for (Run &r : m_runs) {
         if (r.isEmpty())
             continue;
-        {
+        if (!m_blitter.draw(painter, r.glyphs, r.positions, r.colour)) {
             QGlyphRun glyphs;
             glyphs.setRawFont(m_raw);
             glyphs.setGlyphIndexes(r.glyphs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbookwindow/glyphblitter.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -27,6 +29,9 @@ public:
     // Places `text` on one line in `cell`, with the font's ascent from the middle of the
     // cell's height, cut at the cell's edges as spreadsheets cut it.
     void add(const QString &text, const QRect &cell, Qt::Alignment alignment, const QColor &colour);
+    // The width of `text` on one line from the glyphs' advances; below zero for a text that
+    // needs the painter's full text path.
+    qreal width(const QString &text);
     // Draws what was placed since the last draw.
     void draw(QPainter &painter);
 
@@ -53,6 +58,7 @@ private:
 
     QFont m_font;
     QRawFont m_raw;
+    GlyphBlitter m_blitter;
     qreal m_ascent, m_height;
     std::array<Glyph, 0x500> m_common; // Latin and Cyrillic, looked up once
     QHash<char16_t, Glyph> m_other;

@@ -18,6 +18,45 @@ QString SheetHeader::label(int section) const
     return orientation() == Qt::Horizontal ? columnLetters(section + 1) : QString::number(section + 1);
 }
 
+GridText &SheetHeader::text() const
+{
+    if (!m_text || m_text->font() != font())
+        m_text.emplace(font());
+    return *m_text;
+}
+
+QSize SheetHeader::sizeHint() const
+{
+    // The header view sizes itself from the style's size of a hundred sections at each end,
+    // each label shaped on its own: milliseconds for a sheet's 65,536 rows, and again on
+    // every change of the model. The labels differ only in their width, so the style is
+    // asked about the widest of the same sections alone.
+    const int sections = count();
+    QList<int> looked;
+    int i = 0;
+    for (; i < sections && looked.size() < 100; ++i)
+        if (!isSectionHidden(i))
+            looked.append(i);
+    const qsizetype fromStart = looked.size();
+    for (int j = sections - 1; j >= std::max(i, sections - 100) && looked.size() - fromStart < 100; --j)
+        if (!isSectionHidden(j))
+            looked.append(j);
+    if (looked.isEmpty())
+        return QSize(0, 0);
+    int widest = looked.first();
+    qreal widestWidth = -1;
+    for (const int section : std::as_const(looked)) {
+        const qreal w = text().width(label(section));
+        if (w < 0) // a label the glyph table cannot measure: the style measures them all
+            return QHeaderView::sizeHint();
+        if (w > widestWidth) {
+            widestWidth = w;
+            widest = section;
+        }
+    }
+    return sectionSizeFromContents(widest).expandedTo(sectionSizeFromContents(looked.first()));
+}
+
 void SheetHeader::paintEvent(QPaintEvent *event)
 {
     const bool horizontal = orientation() == Qt::Horizontal;
@@ -30,8 +69,7 @@ void SheetHeader::paintEvent(QPaintEvent *event)
     int last = logicalIndexAt(horizontal ? area.right() : area.bottom());
     if (last < 0)
         last = count() - 1;
-    if (!m_text || m_text->font() != font())
-        m_text.emplace(font());
+    GridText &labels = text();
 
     // Sections that hold a selected cell, as index ranges.
     QList<std::pair<int, int>> shaded;
@@ -59,7 +97,7 @@ void SheetHeader::paintEvent(QPaintEvent *event)
                 painter.fillRect(rect, shade);
                 break;
             }
-        m_text->add(label(section), rect.adjusted(2, 0, -2, 0), Qt::AlignCenter, labelColour);
+        labels.add(label(section), rect.adjusted(2, 0, -2, 0), Qt::AlignCenter, labelColour);
         lines.append(horizontal ? QLine(rect.right(), 0, rect.right(), height() - 1)
                                 : QLine(0, rect.bottom(), width() - 1, rect.bottom()));
     }
@@ -67,7 +105,7 @@ void SheetHeader::paintEvent(QPaintEvent *event)
                             : QLine(width() - 1, area.top(), width() - 1, area.bottom()));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLines(lines);
-    m_text->draw(painter);
+    labels.draw(painter);
 }
 
 } // namespace veltor

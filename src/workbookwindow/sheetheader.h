@@ -15,13 +15,16 @@ class SheetHeader : public QHeaderView {
 public:
     SheetHeader(Qt::Orientation orientation, QWidget *parent = nullptr);
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString label(int section) const;
+    GridText &text() const;
 
-    std::optional<GridText> m_text;
+    mutable std::optional<GridText> m_text; // laid out in the header's font
 };
 
 } // namespace veltor

@@ -16,6 +16,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTabWidget>
 
@@ -98,6 +99,8 @@ private slots:
     void cellsPaintedInTheirPlace_data();
     void cellsPaintedInTheirPlace();
     void storedColumnWidths();
+    void headersSizedAsTheStyleSizesThem_data();
+    void headersSizedAsTheStyleSizesThem();
 };
 
 void TestWorkbookWindow::buttonShowsAndHides()
@@ -484,6 +487,42 @@ void TestWorkbookWindow::storedColumnWidths()
     QVERIFY(view->columnWidth(1) > view->columnWidth(2));
     QCOMPARE(view->columnWidth(2), view->columnWidth(200));
     application->quit();
+}
+
+void TestWorkbookWindow::headersSizedAsTheStyleSizesThem_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("hiddenFirst"); // sections hidden from the start
+    QTest::addColumn<int>("hiddenLast");  // and from the end
+    QTest::newRow("column letters") << int(Qt::Horizontal) << 0 << 0;
+    QTest::newRow("row numbers") << int(Qt::Vertical) << 0 << 0;
+    QTest::newRow("columns after IA hidden") << int(Qt::Horizontal) << 0 << 21;
+    QTest::newRow("only the last 101 rows shown") << int(Qt::Vertical) << 65435 << 0;
+}
+
+// The grid's headers are as wide and as high as the header view would make them itself
+// from the style, without asking it about every label.
+void TestWorkbookWindow::headersSizedAsTheStyleSizesThem()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, hiddenFirst);
+    QFETCH(int, hiddenLast);
+    EditorSession s;
+    WorkbookWindow &w = openGrid(s.open());
+    SheetView *view = w.currentView();
+    QHeaderView *ours = orientation == Qt::Horizontal ? view->horizontalHeader() : view->verticalHeader();
+    QHeaderView plain{Qt::Orientation(orientation)};
+    plain.setModel(view->model());
+    plain.setFont(ours->font());
+    plain.setHighlightSections(ours->highlightSections());
+    const int count = ours->count();
+    for (int i = 0; i < count; ++i)
+        if (i < hiddenFirst || i >= count - hiddenLast) {
+            ours->setSectionHidden(i, true);
+            plain.setSectionHidden(i, true);
+        }
+    QCOMPARE(ours->sizeHint(), plain.sizeHint());
+    QVERIFY(ours->sizeHint().height() > 0 && ours->sizeHint().width() > 0);
 }
 
 QTEST_MAIN(TestWorkbookWindow)
