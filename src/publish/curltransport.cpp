@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace veltor::publish {
@@ -29,6 +30,9 @@ size_t collect(char *data, size_t size, size_t count, void *into)
 // A pin that no key has: the handshake stops before the login, after libcurl has read the
 // certificate for us.
 const char *const NoKeyPin = "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+
+// Longer than any one file takes; a stalled step ends by the low-speed limit long before.
+constexpr std::chrono::seconds SftpStepDeadline{24 * 3600};
 
 } // namespace
 
@@ -201,6 +205,9 @@ void CurlTransport::prepare(Request &request, const QString &path, bool folder)
     const QByteArray user = m_destination.user.toUtf8(), password = m_options.password.toUtf8();
     curl_easy_setopt(c, CURLOPT_USERNAME, user.isEmpty() ? "anonymous" : user.constData());
     if (m_destination.protocol == Protocol::Sftp) {
+        // Without a deadline libcurl waits for the SFTP close and rename answers by polling
+        // without sleeping: a core spent per connection, taken from the SSH server beside it.
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, long(SftpStepDeadline.count()));
         curl_easy_setopt(c, CURLOPT_SSH_HOSTKEYFUNCTION, &CurlTransport::hostKeyCheck);
         curl_easy_setopt(c, CURLOPT_SSH_HOSTKEYDATA, this);
         if (!m_destination.keyFile.isEmpty()) {
