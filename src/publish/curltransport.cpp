@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace veltor::publish {
@@ -29,6 +30,14 @@ size_t collect(char *data, size_t size, size_t count, void *into)
 // A pin that no key has: the handshake stops before the login, after libcurl has read the
 // certificate for us.
 const char *const NoKeyPin = "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+
+// The longest wait between two looks at a request in flight. libcurl 7.88 sometimes waits on
+// neither a socket nor a timer between an FTP passive reply and the data connection, and the
+// easy interface then sleeps a whole second: one file in thirty over loopback.
+constexpr int LongestWaitMs = 5;
+
+// Longer than any one file takes; a stalled step ends by the low-speed limit long before.
+constexpr std::chrono::seconds SftpStepDeadline{24 * 3600};
 
 } // namespace
 
@@ -53,17 +62,45 @@ CurlTransport::CurlTransport(const Destination &destination, CurlOptions options
 {
     globalInit();
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
 }
 
 CurlTransport::~CurlTransport()
 {
+    curl_multi_cleanup(m_multi);
     curl_easy_cleanup(m_curl);
 }
 
 void CurlTransport::reconnect()
 {
+    curl_multi_cleanup(m_multi); // its connection cache holds the connection
     curl_easy_cleanup(m_curl);
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
+}
+
+// The request on the handle to its end, through the multi interface so that the waits are ours.
+int CurlTransport::transfer()
+{
+    CURLcode code = CURLE_OK;
+    if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK)
+        return int(CURLE_OUT_OF_MEMORY);
+    for (int running = 1; running;) {
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+            code = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running && curl_multi_poll(m_multi, nullptr, 0, LongestWaitMs, nullptr) != CURLM_OK) {
+            code = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(m_multi, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == m_curl)
+            code = message->data.result;
+    curl_multi_remove_handle(m_multi, m_curl);
+    return int(code);
 }
 
 QByteArray CurlTransport::url(const QString &path, bool folder) const
@@ -201,6 +238,9 @@ void CurlTransport::prepare(Request &request, const QString &path, bool folder)
     const QByteArray user = m_destination.user.toUtf8(), password = m_options.password.toUtf8();
     curl_easy_setopt(c, CURLOPT_USERNAME, user.isEmpty() ? "anonymous" : user.constData());
     if (m_destination.protocol == Protocol::Sftp) {
+        // Without a deadline libcurl waits for the SFTP close and rename answers by polling
+        // without sleeping: a core spent per connection, taken from the SSH server beside it.
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, long(SftpStepDeadline.count()));
         curl_easy_setopt(c, CURLOPT_SSH_HOSTKEYFUNCTION, &CurlTransport::hostKeyCheck);
         curl_easy_setopt(c, CURLOPT_SSH_HOSTKEYDATA, this);
         if (!m_destination.keyFile.isEmpty()) {
@@ -243,7 +283,7 @@ void CurlTransport::perform(Request &request, const QString &what)
     if (request.commands)
         curl_easy_setopt(c, CURLOPT_POSTQUOTE, request.commands);
     m_keyChanged = false;
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = CURLcode(transfer());
     m_lastCode = int(code);
     if (code == CURLE_OK)
         return;

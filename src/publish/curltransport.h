@@ -7,6 +7,7 @@
 #include <atomic>
 
 typedef void CURL;
+typedef void CURLM;
 
 namespace veltor::publish {
 
@@ -48,6 +49,7 @@ private:
     void learnTlsKey();
     void prepare(Request &request, const QString &path, bool folder);
     void perform(Request &request, const QString &what);
+    int transfer(); // a CURLcode
     QByteArray url(const QString &path, bool folder) const;
     QString absolute(const QString &path) const; // SFTP commands name whole paths
     QStringList renameCommands(const QString &from, const QString &to, bool replace) const;
@@ -57,6 +59,7 @@ private:
     Destination m_destination;
     CurlOptions m_options;
     CURL *m_curl = nullptr;
+    CURLM *m_multi = nullptr;
     QString m_newKey; // a key shown by the server that the user refused
     bool m_keyChanged = false;
     int m_lastCode = 0;

@@ -54,6 +54,8 @@ int runPublishCommand(const Command &command, QTextStream &out, QTextStream &err
     };
     if (qEnvironmentVariableIsSet("VELTOR_PUBLISH_TIMEOUT"))
         options.timeoutSeconds = qEnvironmentVariableIntValue("VELTOR_PUBLISH_TIMEOUT");
+    if (qEnvironmentVariableIntValue("VELTOR_PUBLISH_CONNECTIONS") > 0)
+        options.connections = qEnvironmentVariableIntValue("VELTOR_PUBLISH_CONNECTIONS");
 
     try {
         const SessionResult done = publishSite(site, variant, destination, options);

@@ -102,7 +102,7 @@ private slots:
 
 private:
     bool startServer(const QString &protocol, bool readOnly = false);
-    Run publish(const QStringList &more = {});
+    Run publish(const QStringList &more = {}, const QProcessEnvironment &env = publishEnvironment());
     void generate();
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -152,9 +152,9 @@ bool TestPublishServers::startServer(const QString &protocol, bool readOnly)
     return true;
 }
 
-Run TestPublishServers::publish(const QStringList &more)
+Run TestPublishServers::publish(const QStringList &more, const QProcessEnvironment &env)
 {
-    return runVeltor(QStringList{"--publish", "catalogue", "--site", m_site, "--to", m_url} + m_login + more);
+    return runVeltor(QStringList{"--publish", "catalogue", "--site", m_site, "--to", m_url} + m_login + more, env);
 }
 
 void TestPublishServers::publishesOnlyWhatChanged_data()
@@ -241,25 +241,31 @@ void TestPublishServers::interruptedPublishLeavesWorkingSite_data()
 {
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<bool>("stopServer"); // else the program is killed
-    QTest::newRow("FTP, program killed") << "ftp" << false;
-    QTest::newRow("FTP, server stopped and back") << "ftp" << true;
-    QTest::newRow("FTPS, program killed") << "ftps" << false;
-    QTest::newRow("SFTP, program killed") << "sftp" << false;
-    QTest::newRow("SFTP, server stopped and back") << "sftp" << true;
+    QTest::addColumn<int>("connections");
+    QTest::newRow("FTP, program killed") << "ftp" << false << 1;
+    QTest::newRow("FTP, program killed while four connections send") << "ftp" << false << 4;
+    QTest::newRow("FTP, server stopped and back") << "ftp" << true << 1;
+    QTest::newRow("FTPS, program killed") << "ftps" << false << 1;
+    QTest::newRow("SFTP, program killed") << "sftp" << false << 1;
+    QTest::newRow("SFTP, program killed while four connections send") << "sftp" << false << 4;
+    QTest::newRow("SFTP, server stopped and back") << "sftp" << true << 1;
 }
 
 void TestPublishServers::interruptedPublishLeavesWorkingSite()
 {
     QFETCH(QString, protocol);
     QFETCH(bool, stopServer);
+    QFETCH(int, connections);
     QVERIFY(startServer(protocol));
+    QProcessEnvironment env = publishEnvironment();
+    env.insert("VELTOR_PUBLISH_CONNECTIONS", QString::number(connections));
     const QString www = m_server->root + "/www";
     const QByteArray picture = readFile(m_site + "/Kartini/3_2.JPG");
     // A site big enough to be caught in the middle.
     constexpr int Extra = 300;
     for (int i = 0; i < Extra; ++i)
         writeFile(QString("%1/Kartini/extra%2.JPG").arg(m_site).arg(i), picture + QByteArray::number(i));
-    Run r = publish({"--accept-new-key"});
+    Run r = publish({"--accept-new-key"}, env);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QByteArray oldPage = readFile(www + "/index.html");
 
@@ -270,7 +276,7 @@ void TestPublishServers::interruptedPublishLeavesWorkingSite()
 
     const int before = int(m_server->renamedTo().size());
     QProcess program;
-    program.setProcessEnvironment(publishEnvironment());
+    program.setProcessEnvironment(env);
     program.start(VELTOR_BIN, QStringList{"--publish", "catalogue", "--site", m_site, "--to", m_url} + m_login);
     QVERIFY(program.waitForStarted());
     QDeadlineTimer deadline(60000);
@@ -303,10 +309,11 @@ void TestPublishServers::interruptedPublishLeavesWorkingSite()
     } else {
         // The next publish continues where the killed one stopped.
         const int seen = int(m_server->renamedTo().size());
-        r = publish();
+        r = publish({}, env);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList second = uploads(*m_server, seen);
-        QVERIFY2(second.size() <= Extra + 1 - doneBefore + 1, qPrintable(QString::number(second.size())));
+        // Each connection may have had one file in place but not yet recorded.
+        QVERIFY2(second.size() <= Extra + 1 - doneBefore + connections, qPrintable(QString::number(second.size())));
         QCOMPARE(second.last(), QString("index.html"));
     }
     QCOMPARE(siteFiles(www), siteFiles(m_site));

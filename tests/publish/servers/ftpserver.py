@@ -9,12 +9,27 @@ closes (the test is gone) or after the lifetime.
 import argparse, os, sys, threading, time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_FTPHandler, TLS_DTPHandler
 from pyftpdlib.servers import FTPServer
 import logging
 
 
-class DataHandler(TLS_DTPHandler):
+class SafeClose:
+    # A client that vanishes while an upload ends leaves the data channel with its file closed;
+    # pyftpdlib then asks that file for its descriptor while it describes the channel, and the
+    # ValueError escapes its event loop: the server would take connections and never answer.
+    def use_sendfile(self):
+        try:
+            return super().use_sendfile()
+        except ValueError:
+            return False
+
+
+class PlainDataHandler(SafeClose, DTPHandler):
+    pass
+
+
+class DataHandler(SafeClose, TLS_DTPHandler):
     # curl starts the data channel's TLS handshake before it sends the transfer command;
     # pyftpdlib takes a data channel readable that early for a closed one.
     def readable(self):
@@ -66,6 +81,7 @@ def main():
         handler.dtp_handler = DataHandler
     else:
         handler = FTPHandler
+        handler.dtp_handler = PlainDataHandler
     handler.authorizer = authorizer
     handler.permit_foreign_addresses = False
     server = FTPServer(("127.0.0.1", a.port), handler)
@@ -76,7 +92,12 @@ def main():
         os._exit(0)
     threading.Thread(target=watch, daemon=True).start()
     threading.Timer(a.lifetime, lambda: os._exit(0)).start()
-    server.serve_forever()
+    try:
+        server.serve_forever()
+    except BaseException:
+        logging.exception("the server's loop stopped")
+    # Gone rather than holding the port open with nobody answering.
+    os._exit(1)
 
 
 if __name__ == "__main__":
